@@ -1,0 +1,12 @@
+# SFML and Dear ImGui, both from the system's packages.
+find_package(SFML 2.5 COMPONENTS graphics window system audio REQUIRED)
+find_package(OpenGL REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+pkg_check_modules(IMGUI REQUIRED imgui)
+# Debian's ImGui needs stb; linking stb statically leaves no run-time dependency on libstb.so.
+find_library(IMGUI_STATIC_LIB NAMES libimgui.a HINTS ${IMGUI_LIBRARY_DIRS} REQUIRED)
+find_library(STB_STATIC_LIB NAMES libstb.a HINTS ${IMGUI_LIBRARY_DIRS} REQUIRED)
+add_library(imgui_system INTERFACE)
+target_include_directories(imgui_system SYSTEM INTERFACE ${IMGUI_INCLUDE_DIRS})
+target_link_libraries(imgui_system INTERFACE ${IMGUI_STATIC_LIB} ${STB_STATIC_LIB} OpenGL::GL)

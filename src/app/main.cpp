@@ -1,0 +1,6 @@
+#include "program.hpp"
+
+int main(int, char**)
+{
+    return runProgram();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// The image data file: width and height as unsigned 32-bit little-endian numbers, then the
+// decoded pixels as 8-bit RGBA, rows top to bottom, no padding. No magic number, no checksum.
+
+#include <string>
+
+enum class ImageOutcome {
+    Encrypted,          // data file written
+    SourceNotImage,     // Image to Data: source missing or not decodable
+    TargetNotWritable,  // Image to Data: target not writable, or a write failed
+    Decrypted,          // image file written
+    DataNotReadable,    // Data to Image: source cannot be opened
+    HeaderTooLarge,     // Data to Image: width x height x 4 does not fit in 32 bits
+    ImageNotSaved,      // Data to Image: encoder refused (extension, empty image) or failed
+};
+
+ImageOutcome imageFileToData(const std::string& source, const std::string& target);
+ImageOutcome dataToImageFile(const std::string& source, const std::string& target);

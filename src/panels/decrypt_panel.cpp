@@ -1,0 +1,9 @@
+#include "app/converter_app.hpp"
+
+void ConverterApp::drawDecryptPanel()
+{
+}
+
+void ConverterApp::runDecrypt()
+{
+}
