@@ -1,0 +1,76 @@
+"""The window as a person meets it: title, fixed size, the Option window, the Mode combo, closing."""
+
+import os
+import unittest
+
+from xsession import XSession
+
+PROGRAM = os.environ["OK_PROGRAM"]
+CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
+
+# Where the Option window's "Mode" combo and its two items are, inside our 800 x 600 window.
+MODE_COMBO = (100, 86)
+MODE_ITEMS = {"Encrypt": (100, 110), "Decrypt": (100, 127)}
+
+
+def pixel(shot, x, y):
+    width, _, raw = shot
+    offset = (y * width + x) * 3
+    return tuple(raw[offset:offset + 3])
+
+
+class ShellTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(PROGRAM, CLOSE_REQUEST)
+        self.addCleanup(self.x.stop)
+        self.window = self.x.start_program()
+
+    def window_shot(self, name):
+        shot = self.x.pixels(self.x.screenshot(name))
+        ox, oy = self.x.window_origin()
+        return shot, ox, oy
+
+    def test_window_is_800_by_600_fixed_and_titled(self):
+        info = self.x.run("xwininfo", "-id", self.window).stdout
+        self.assertIn("Width: 800", info)
+        self.assertIn("Height: 600", info)
+        self.assertIn('"Orvantis-Kelmrane"', info)
+        hints = self.x.run("xprop", "-id", self.window, "WM_NORMAL_HINTS").stdout
+        self.assertIn("minimum size: 800 by 600", hints)
+        self.assertIn("maximum size: 800 by 600", hints)
+        ox, oy = self.x.window_origin()
+        self.assertTrue(0 <= ox and ox + 800 <= 1280 and 0 <= oy and oy + 600 <= 1024,
+                        f"window at {ox},{oy} is not inside the 1280 x 1024 screen")
+
+    def test_option_title_bar_at_50_50_in_classic_colours(self):
+        shot, ox, oy = self.window_shot("option-window.png")
+        r, g, b = pixel(shot, ox + 120, oy + 53)
+        # Classic's title bars are a grey-blue (red equals green); Dark's are near black or teal.
+        self.assertGreater(b, 90, (r, g, b))
+        self.assertLess(abs(r - g), 10, (r, g, b))
+        self.assertGreater(b, r + 40, (r, g, b))
+        self.assertEqual(pixel(shot, ox + 45, oy + 53), (0, 0, 0), "left of the Option window is not cleared")
+        self.assertEqual(pixel(shot, ox + 120, oy + 45), (0, 0, 0), "above the Option window is not cleared")
+        self.assertNotEqual(pixel(shot, ox + 52, oy + 53), (0, 0, 0), "the title bar does not start at x = 50")
+
+    def test_mode_combo_switches_panels_and_back(self):
+        def combo_text(name):
+            shot, ox, oy = self.window_shot(name)
+            return [pixel(shot, ox + x, oy + y) for x in range(58, 180) for y in range(80, 93)]
+
+        encrypt = combo_text("mode-encrypt.png")
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_ITEMS["Decrypt"])
+        decrypt = combo_text("mode-decrypt.png")
+        self.assertNotEqual(encrypt, decrypt, "the Mode combo still shows Encrypt")
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_ITEMS["Encrypt"])
+        self.assertEqual(combo_text("mode-encrypt-again.png"), encrypt)
+
+    def test_close_request_ends_the_program_with_exit_code_0(self):
+        self.assertEqual(self.x.close_program(), 0)
+        self.assertNotIn("Assertion", self.x.program_output())
+
+
+if __name__ == "__main__":
+    unittest.main()

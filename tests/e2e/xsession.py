@@ -1,0 +1,136 @@
+"""An X server of the test's own (Xvfb) with the real program in it, driven by xdotool.
+
+Everything is started and stopped by PID and every step is bounded by a timeout, so a hung
+program or dialog fails the test instead of stalling the suite.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import tempfile
+import time
+
+STEP_TIMEOUT = 20
+
+
+class XSession:
+    def __init__(self, program, close_request, stand_in_dir=None, width=1280, height=1024):
+        self.program = program
+        self.close_request = close_request
+        self.home = tempfile.mkdtemp(prefix="ok-e2e-")
+        self.work = os.path.join(self.home, "work")
+        os.makedirs(self.work)
+        self.artifacts = os.environ.get("OK_E2E_ARTIFACTS", os.path.join(self.home, "artifacts"))
+        os.makedirs(self.artifacts, exist_ok=True)
+        self.xvfb = None
+        self.app = None
+        self.stand_in_dir = stand_in_dir
+        self._start_xvfb(width, height)
+
+    def _start_xvfb(self, width, height):
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", f"{width}x{height}x24", "-nolisten", "tcp"],
+            pass_fds=(write_end,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_end)
+        with os.fdopen(read_end) as pipe:
+            number = pipe.readline().strip()
+        if not number:
+            raise RuntimeError("Xvfb did not start")
+        self.display = ":" + number
+
+    def env(self):
+        env = dict(os.environ)
+        env.update(DISPLAY=self.display, HOME=self.home, LANG="C.UTF-8", NO_AT_BRIDGE="1",
+                   GSETTINGS_BACKEND="memory")
+        env.pop("LC_ALL", None)
+        if self.stand_in_dir:
+            env["PATH"] = self.stand_in_dir + os.pathsep + env.get("PATH", "")
+        return env
+
+    def run(self, *args, timeout=STEP_TIMEOUT, check=True):
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True, timeout=timeout,
+                              check=check)
+
+    def start_program(self):
+        self.log = open(os.path.join(self.home, "program.log"), "w")
+        self.app = subprocess.Popen([self.program], cwd=self.work, env=self.env(), stdout=self.log,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.window = self.find_window("^Orvantis-Kelmrane$")
+        self.run("xdotool", "windowfocus", "--sync", self.window)
+        time.sleep(0.3)
+        return self.window
+
+    def find_window(self, name, timeout=STEP_TIMEOUT):
+        result = self.run("timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible", "--name", name,
+                          timeout=timeout + 5, check=False)
+        ids = result.stdout.split()
+        if result.returncode != 0 or not ids:
+            raise AssertionError(f"no visible window named {name!r} within {timeout} s")
+        return ids[0]
+
+    def window_absent(self, name):
+        result = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+        return not result.stdout.split()
+
+    def click(self, x, y, window=None):
+        """Clicks at (x, y) inside our window, as a person would: move, settle, press, release."""
+        window = window or self.window
+        self.run("xdotool", "mousemove", "--window", window, str(x), str(y))
+        time.sleep(0.1)
+        self.run("xdotool", "click", "1")
+        time.sleep(0.3)
+
+    def type_text(self, text):
+        self.run("xdotool", "type", "--delay", "20", text)
+        time.sleep(0.3)
+
+    def key(self, *keys, window=None):
+        args = ["xdotool", "key"]
+        if window:
+            args += ["--window", window]
+        self.run(*args, *keys)
+        time.sleep(0.3)
+
+    def screenshot(self, name):
+        path = os.path.join(self.artifacts, name)
+        self.run("import", "-window", "root", path)
+        return path
+
+    def pixels(self, path):
+        """The screenshot as (width, height, RGB bytes)."""
+        size = self.run("identify", "-format", "%w %h", path).stdout.split()
+        raw = subprocess.run(["convert", path, "rgb:-"], capture_output=True, timeout=STEP_TIMEOUT,
+                             check=True).stdout
+        return int(size[0]), int(size[1]), raw
+
+    def window_origin(self, window=None):
+        out = self.run("xdotool", "getwindowgeometry", window or self.window).stdout
+        position = out.split("Position:")[1].split()[0]
+        x, y = position.split(",")
+        return int(x), int(y)
+
+    def close_program(self, timeout=STEP_TIMEOUT):
+        """Sends a close request and returns the program's exit code."""
+        self.run(self.close_request, self.window)
+        try:
+            return self.app.wait(timeout=timeout)
+        finally:
+            self.app = None
+
+    def program_output(self):
+        self.log.flush()
+        with open(os.path.join(self.home, "program.log")) as log:
+            return log.read()
+
+    def stop(self):
+        for process in (self.app, self.xvfb):
+            if process and process.poll() is None:
+                process.send_signal(signal.SIGTERM)
+                try:
+                    process.wait(timeout=5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.home, ignore_errors=True)
