@@ -1,6 +1,6 @@
 #include "program.hpp"
 
-int main(int, char**)
+int main(int argc, char** argv)
 {
-    return runProgram();
+    return runProgram(argc, argv);
 }

@@ -23,7 +23,7 @@ void centreOnDesktop(sf::RenderWindow& window)
 
 }  // namespace
 
-int runProgram()
+int runProgram(int, char**)
 {
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
