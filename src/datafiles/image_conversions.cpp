@@ -1,29 +1,16 @@
 #include "image_conversions.hpp"
 
 #include "desktop/desktop_services.hpp"
+#include "outcome_text.hpp"
 
 void showImageOutcome(sf::Window& window, ImageOutcome outcome)
 {
-    switch (outcome) {
-    case ImageOutcome::Encrypted:
-        showMessage(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
-        break;
-    case ImageOutcome::SourceNotImage:
-        showMessage(window, "File Not Exist (or) File Type is Not Supported as Image File Type!!", "Error",
-                    MessageKind::Error);
-        break;
-    case ImageOutcome::TargetNotWritable:
-        showMessage(window, "Failed To Encrypt.", "Information", MessageKind::Error);
-        break;
-    case ImageOutcome::Decrypted:
-        showMessage(window, "Successfully Decrypted!!", "Info", MessageKind::Information);
-        break;
-    case ImageOutcome::DataNotReadable:
-    case ImageOutcome::HeaderTooLarge:
-    case ImageOutcome::ImageNotSaved:
-        showMessage(window, "Failed To Decrypt..", "Information", MessageKind::Error);
-        break;
-    }
+    // "Information" is the caption of both failures to write, shown with the error icon.
+    const char* caption = succeeded(outcome) ? "Info"
+                          : outcome == ImageOutcome::SourceNotImage ? "Error"
+                                                                     : "Information";
+    showMessage(window, imageOutcomeText(outcome), caption,
+                succeeded(outcome) ? MessageKind::Information : MessageKind::Error);
 }
 
 void convertImageToData(const std::string& source, const std::string& target, sf::Window& window)

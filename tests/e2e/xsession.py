@@ -62,16 +62,16 @@ class XSession:
         time.sleep(0.3)
         return self.window
 
-    def find_window(self, name, timeout=STEP_TIMEOUT):
-        result = self.run("timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible", "--name", name,
+    def find_window(self, name, timeout=STEP_TIMEOUT, by="--name"):
+        result = self.run("timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible", by, name,
                           timeout=timeout + 5, check=False)
         ids = result.stdout.split()
         if result.returncode != 0 or not ids:
-            raise AssertionError(f"no visible window named {name!r} within {timeout} s")
+            raise AssertionError(f"no visible window with {by} {name!r} within {timeout} s")
         return ids[0]
 
-    def window_absent(self, name):
-        result = self.run("xdotool", "search", "--onlyvisible", "--name", name, check=False)
+    def window_absent(self, name, by="--name"):
+        result = self.run("xdotool", "search", "--onlyvisible", by, name, check=False)
         return not result.stdout.split()
 
     def click(self, x, y, window=None):
@@ -82,16 +82,29 @@ class XSession:
         self.run("xdotool", "click", "1")
         time.sleep(0.3)
 
+    def focus(self, window=None):
+        # Without a window manager nobody hands the focus back when a dialog closes.
+        self.run("xdotool", "windowfocus", "--sync", window or self.window)
+
     def type_text(self, text):
+        self.focus()
         self.run("xdotool", "type", "--delay", "20", text)
         time.sleep(0.3)
 
     def key(self, *keys, window=None):
+        self.focus(window)
         args = ["xdotool", "key"]
         if window:
             args += ["--window", window]
         self.run(*args, *keys)
         time.sleep(0.3)
+
+    def wait_gone(self, name, timeout=STEP_TIMEOUT, by="--name"):
+        deadline = time.monotonic() + timeout
+        while not self.window_absent(name, by):
+            if time.monotonic() > deadline:
+                raise AssertionError(f"window {name!r} still open after {timeout} s")
+            time.sleep(0.2)
 
     def screenshot(self, name):
         path = os.path.join(self.artifacts, name)
@@ -133,4 +146,6 @@ class XSession:
                 except subprocess.TimeoutExpired:
                     process.kill()
                     process.wait()
+        if getattr(self, "log", None):
+            self.log.close()
         shutil.rmtree(self.home, ignore_errors=True)

@@ -1,0 +1,162 @@
+#include "command_line.hpp"
+
+#include "datafiles/target_file.hpp"
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+const char* const kUsage =
+    "usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
+    "       orvantis-kelmrane-convert encrypt|decrypt image|audio --out-dir DIR [--ext EXT] FILE...\n"
+    "\n"
+    "Turns images and sounds into data files (encrypt) and data files back into images and\n"
+    "sounds (decrypt), exactly as the Orvantis-Kelmrane window does.\n"
+    "\n"
+    "  --out-dir DIR  write each FILE as DIR/<name without its last extension>.<EXT>\n"
+    "  --ext EXT      extension of the files written: default dat for encrypt; required for\n"
+    "                 decrypt, where it picks the format (png, bmp, tga, jpg; wav, ogg, flac)\n"
+    "  -j N           run up to N conversions at once (default: the number of cores)\n"
+    "  --verbose      print each file converted on standard output\n"
+    "  --help         show this text\n"
+    "  --version      show the version\n"
+    "\n"
+    "Exit status: 0 when every file converted, 1 when any failed, 2 for usage errors.\n";
+
+namespace {
+
+ParseResult usageError(std::string error)
+{
+    ParseResult result;
+    result.status = ParseStatus::UsageError;
+    result.error = std::move(error);
+    return result;
+}
+
+bool parseJobs(const std::string& text, unsigned& jobs)
+{
+    if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    jobs = static_cast<unsigned>(std::stoul(text));
+    return jobs >= 1;
+}
+
+// DIR/<name without its last extension>.<ext>
+std::string batchTarget(const std::string& outDir, const std::string& file, const std::string& extension)
+{
+    std::filesystem::path name = fileSystemPath(file).filename().replace_extension();
+    name += fileSystemPath("." + extension);
+    return (fileSystemPath(outDir) / name).u8string();
+}
+
+// Two conversions writing one file, or one writing over another's source, would lose data
+// whatever order they ran in: refuse the whole run before anything is written.
+std::string findClash(const std::vector<Conversion>& conversions)
+{
+    std::map<std::filesystem::path, std::string> targets;
+    std::set<std::filesystem::path> sources;
+    for (const Conversion& conversion : conversions)
+        sources.insert(fileSystemPath(conversion.source).lexically_normal());
+    for (const Conversion& conversion : conversions) {
+        const std::filesystem::path target = fileSystemPath(conversion.target).lexically_normal();
+        const auto [existing, inserted] = targets.emplace(target, conversion.source);
+        if (!inserted)
+            return conversion.target + " would be written from both " + existing->second + " and " + conversion.source;
+        if (sources.count(target))
+            return conversion.target + " is the target of " + conversion.source + " and also a source";
+    }
+    return {};
+}
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defaultJobs)
+{
+    ParseResult result;
+    ConvertRequest& request = result.request;
+    request.jobs = defaultJobs;
+    std::vector<std::string> positional;
+    std::string outDir, extension;
+    bool haveOutDir = false, haveExtension = false, optionsEnded = false;
+
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        const bool hasValue = i + 1 < args.size();
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            result.status = ParseStatus::Help;
+            return result;
+        } else if (arg == "--version") {
+            result.status = ParseStatus::Version;
+            return result;
+        } else if (arg == "--verbose" || arg == "-v") {
+            request.verbose = true;
+        } else if (arg == "-j" || arg == "--jobs") {
+            if (!hasValue || !parseJobs(args[++i], request.jobs))
+                return usageError(arg + " needs a whole number of at least 1");
+        } else if (arg.rfind("-j", 0) == 0 && arg.size() > 2 && arg[2] != '-') {
+            if (!parseJobs(arg.substr(2), request.jobs))
+                return usageError("-j needs a whole number of at least 1");
+        } else if (arg == "--out-dir") {
+            if (!hasValue)
+                return usageError("--out-dir needs a folder");
+            outDir = args[++i];
+            haveOutDir = true;
+        } else if (arg == "--ext") {
+            if (!hasValue)
+                return usageError("--ext needs an extension");
+            extension = args[++i];
+            haveExtension = true;
+            if (!extension.empty() && extension[0] == '.')
+                extension.erase(0, 1);
+        } else {
+            return usageError("unknown option " + arg);
+        }
+    }
+
+    if (positional.size() < 2)
+        return usageError("say encrypt or decrypt, then image or audio");
+    if (positional[0] == "encrypt")
+        request.direction = Direction::Encrypt;
+    else if (positional[0] == "decrypt")
+        request.direction = Direction::Decrypt;
+    else
+        return usageError("unknown direction " + positional[0] + " (encrypt or decrypt)");
+    if (positional[1] == "image")
+        request.kind = MediaKind::Image;
+    else if (positional[1] == "audio")
+        request.kind = MediaKind::Audio;
+    else
+        return usageError("unknown kind " + positional[1] + " (image or audio)");
+    const std::vector<std::string> files(positional.begin() + 2, positional.end());
+
+    if (!haveOutDir) {
+        if (haveExtension)
+            return usageError("--ext goes with --out-dir");
+        if (files.size() != 2)
+            return usageError("give one SOURCE and one TARGET, or --out-dir DIR and the files");
+        request.conversions.push_back({files[0], files[1]});
+    } else {
+        if (outDir.empty())
+            return usageError("--out-dir needs a folder");
+        if (files.empty())
+            return usageError("give the files to convert");
+        if (!haveExtension) {
+            if (request.direction == Direction::Decrypt)
+                return usageError("decrypt --out-dir needs --ext (for example png or wav)");
+            extension = "dat";
+        }
+        if (extension.empty() || extension.find_first_of("/\\") != std::string::npos)
+            return usageError("--ext needs an extension without a folder separator");
+        request.outDir = outDir;
+        for (const std::string& file : files)
+            request.conversions.push_back({file, batchTarget(outDir, file, extension)});
+    }
+
+    result.error = findClash(request.conversions);
+    result.status = result.error.empty() ? ParseStatus::Run : ParseStatus::Clash;
+    return result;
+}

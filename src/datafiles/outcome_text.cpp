@@ -1,0 +1,50 @@
+#include "outcome_text.hpp"
+
+bool succeeded(ImageOutcome outcome)
+{
+    return outcome == ImageOutcome::Encrypted || outcome == ImageOutcome::Decrypted;
+}
+
+bool succeeded(AudioOutcome outcome)
+{
+    return outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::Decrypted;
+}
+
+const char* imageOutcomeText(ImageOutcome outcome)
+{
+    switch (outcome) {
+    case ImageOutcome::Encrypted: return "Successfully Encrypted!!";
+    case ImageOutcome::SourceNotImage: return "File Not Exist (or) File Type is Not Supported as Image File Type!!";
+    case ImageOutcome::TargetNotWritable: return "Failed To Encrypt.";
+    case ImageOutcome::Decrypted: return "Successfully Decrypted!!";
+    case ImageOutcome::DataNotReadable:
+    case ImageOutcome::HeaderTooLarge:
+    case ImageOutcome::ImageNotSaved: return "Failed To Decrypt..";
+    }
+    return "";
+}
+
+const char* imageOutcomeReason(ImageOutcome outcome)
+{
+    switch (outcome) {
+    case ImageOutcome::TargetNotWritable: return "cannot write the target";
+    case ImageOutcome::DataNotReadable: return "cannot open the data file";
+    case ImageOutcome::HeaderTooLarge: return "width x height x 4 does not fit in 32 bits";
+    case ImageOutcome::ImageNotSaved: return "no image written: unknown extension, empty image or target not writable";
+    default: return "";
+    }
+}
+
+const char* audioOutcomeReason(AudioOutcome outcome)
+{
+    switch (outcome) {
+    case AudioOutcome::Encrypted:
+    case AudioOutcome::Decrypted: return "";
+    case AudioOutcome::SourceNotReadable: return "cannot open the source";
+    case AudioOutcome::SourceNotAudio: return "not a WAV, Ogg Vorbis or FLAC file that can be decoded";
+    case AudioOutcome::HeaderTooShort: return "shorter than the 8-byte header";
+    case AudioOutcome::FormatRefused: return "no samples, or a sample rate or channel count that cannot be used";
+    case AudioOutcome::TargetNotWritable: return "cannot write the target (unknown extension, or not writable)";
+    }
+    return "";
+}

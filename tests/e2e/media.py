@@ -1,0 +1,50 @@
+"""Small media files written and read with the standard library, so tests know every byte."""
+
+import struct
+import subprocess
+import wave
+import zlib
+
+
+def photo_pixels(width, height):
+    """RGBA bytes with a gradient, varied alpha and a few sharp edges."""
+    out = bytearray()
+    for y in range(height):
+        for x in range(width):
+            out += bytes(((x * 255) // max(width - 1, 1), (y * 255) // max(height - 1, 1),
+                          (x * y * 37) % 256, 255 if (x + y) % 3 else 128))
+    return bytes(out)
+
+
+def write_png(path, width, height, rgba):
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + rgba[y * width * 4:(y + 1) * width * 4] for y in range(height))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def decoded_rgba(path):
+    """Every pixel of an image file as RGBA bytes, decoded by ImageMagick."""
+    return subprocess.run(["convert", path, "-depth", "8", "rgba:-"], capture_output=True, check=True,
+                          timeout=30).stdout
+
+
+def write_wav(path, rate, channels, samples):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(channels)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes(struct.pack("<%dh" % len(samples), *samples))
+
+
+def read_wav(path):
+    with wave.open(path) as w:
+        frames = w.readframes(w.getnframes())
+        return w.getframerate(), w.getnchannels(), list(struct.unpack("<%dh" % (len(frames) // 2), frames))
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
