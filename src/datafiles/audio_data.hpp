@@ -1,18 +1,22 @@
 #pragma once
 // The audio data file: sample rate and channel count as unsigned 32-bit little-endian numbers,
 // then interleaved signed 16-bit little-endian samples up to the end of the file (a trailing odd
-// byte is ignored). No magic number, no checksum.
+// byte is ignored; Data to Audio also drops an incomplete last frame). No magic number, no checksum.
+// A failed conversion leaves no file behind and an existing target as it was.
 
 #include <string>
 
 enum class AudioOutcome {
     Encrypted,          // data file written
     Decrypted,          // sound file written
-    SourceNotReadable,  // source missing or cannot be opened
-    SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis or FLAC file SFML can decode
+    SourceNotReadable,  // source missing, not a regular file, or cannot be opened or read
+    SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis or FLAC file SFML can decode, or one
+                        // that delivers fewer samples than it announces
     HeaderTooShort,     // Data to Audio: fewer than 8 bytes
-    FormatRefused,      // no samples, rate or channel count 0, or a channel count without a format
-    TargetNotWritable,  // target not writable, or writing or encoding failed
+    FormatRefused,      // no whole frame of samples, rate or channel count 0, a channel count other
+                        // than 1, 2, 4, 6, 7 or 8, or rate x channels x 2 bytes beyond 32 bits
+    TargetNotWritable,  // target not writable, no writer for its extension, the writer refused the
+                        // rate, the disk was about full, or a write failed
 };
 
 AudioOutcome audioFileToData(const std::string& source, const std::string& target);

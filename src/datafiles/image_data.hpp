@@ -7,11 +7,12 @@
 enum class ImageOutcome {
     Encrypted,          // data file written
     SourceNotImage,     // Image to Data: source missing or not decodable
-    TargetNotWritable,  // Image to Data: target not writable, or a write failed
+    TargetNotWritable,  // Image to Data: target not writable, or a write, the close or the rename failed
     Decrypted,          // image file written
     DataNotReadable,    // Data to Image: source cannot be opened
     HeaderTooLarge,     // Data to Image: width x height x 4 does not fit in 32 bits
-    ImageNotSaved,      // Data to Image: encoder refused (extension, empty image) or failed
+    ImageNotSaved,      // Data to Image: target not writable, encoder refused (extension, width or
+                        // height 0) or failed, or the rename failed
 };
 
 ImageOutcome imageFileToData(const std::string& source, const std::string& target);

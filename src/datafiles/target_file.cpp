@@ -8,6 +8,32 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The file the new content belongs to: a link is followed, so the file it names is replaced and
+// the link stays a link, as writing through it would have done.
+fs::path finalPath(const std::string& target)
+{
+    const fs::path path = fileSystemPath(target);
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(path, error))) {
+        fs::path resolved = fs::canonical(path, error);
+        if (!error)
+            return resolved;
+    }
+    return path;
+}
+
+// The name's tail from its last dot, as SFML sees it; std::filesystem gives ".png" no extension.
+std::string extensionAsSfmlSeesIt(const std::string& target)
+{
+    const std::string name = fileSystemPath(target).filename().u8string();
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+}  // namespace
+
 fs::path fileSystemPath(const std::string& utf8Path)
 {
     return fs::u8path(utf8Path);
@@ -20,10 +46,13 @@ bool targetIsWritable(const std::string& target)
     const fs::path path = fileSystemPath(target);
     std::error_code error;
     const fs::file_status status = fs::status(path, error);
-    if (fs::is_directory(status))
+    if (!fs::exists(status)) {
+        const fs::path folder = path.parent_path();
+        return folder.empty() || fs::is_directory(folder, error);
+    }
+    // A folder, a device or a pipe cannot be replaced by a rename; probing a pipe would block.
+    if (!fs::is_regular_file(status))
         return false;
-    if (!fs::exists(status))
-        return true;  // creating the temporary file beside it checks the folder
     // Opening for appending checks the permission without changing a byte of it.
     std::ofstream probe(path, std::ios::binary | std::ios::app);
     return probe.is_open();
@@ -33,8 +62,8 @@ std::string temporaryPathBeside(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
     static const unsigned seed = std::random_device{}();
-    const fs::path path = fileSystemPath(target);
-    const std::string extension = path.extension().u8string();
+    const fs::path path = finalPath(target);
+    const std::string extension = extensionAsSfmlSeesIt(target);
     for (;;) {
         char tag[32];
         std::snprintf(tag, sizeof tag, ".part-%08x-%u", seed, counter++);
@@ -48,8 +77,14 @@ std::string temporaryPathBeside(const std::string& target)
 
 bool replaceTarget(const std::string& temporary, const std::string& target)
 {
+    const fs::path temporaryPath = fileSystemPath(temporary);
+    const fs::path targetPath = finalPath(target);
     std::error_code error;
-    fs::rename(fileSystemPath(temporary), fileSystemPath(target), error);
+    // A replaced file keeps its mode, as it would have when truncated and rewritten.
+    const fs::file_status existing = fs::status(targetPath, error);
+    if (fs::is_regular_file(existing))
+        fs::permissions(temporaryPath, existing.permissions(), error);
+    fs::rename(temporaryPath, targetPath, error);
     if (error)
         removeTemporary(temporary);
     return !error;

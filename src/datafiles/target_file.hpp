@@ -9,7 +9,8 @@
 std::filesystem::path fileSystemPath(const std::string& utf8Path);
 
 // False when the target could not be opened for writing (a folder, a read-only file, a missing
-// folder); checked without touching an existing target.
+// folder) or could not be replaced by a rename (a device, a pipe); checked without touching an
+// existing target.
 bool targetIsWritable(const std::string& target);
 
 // A name in the target's folder that does not exist yet and keeps the target's extension, since

@@ -1,0 +1,162 @@
+#include "audio_data_test_files.hpp"
+
+#include "datafiles/audio_data.hpp"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <optional>
+#include <set>
+#include <string>
+
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// 800 KB of stereo samples: several blocks, and over 100 KB in any of the formats.
+constexpr std::size_t kFrames = 200000;
+
+using Conversion = AudioOutcome (*)(const std::string&, const std::string&);
+
+struct FullDiskCase {
+    const char* name;
+    bool toData;
+    const char* targetExtension;
+    unsigned kibibytes;  // the file size limit, or the size of the file system
+
+    bool room() const { return kibibytes >= kRoomy; }
+    static constexpr unsigned kRoomy = 16 * 1024;
+};
+
+// The source in the scratch folder, of noise-like samples that FLAC cannot squeeze.
+std::string makeSource(const ScratchFolder& folder, bool toData)
+{
+    const Samples samples = knownSamples(kFrames * 2);
+    if (toData) {
+        EXPECT_TRUE(writeSound(folder.path("in.wav"), 44100, 2, samples));
+        return "in.wav";
+    }
+    writeBytes(folder.path("in.dat"), dataFile(44100, 2, samples));
+    return "in.dat";
+}
+
+AudioOutcome expectedOutcome(const FullDiskCase& disk)
+{
+    if (!disk.room())
+        return AudioOutcome::TargetNotWritable;
+    return disk.toData ? AudioOutcome::Encrypted : AudioOutcome::Decrypted;
+}
+
+// Waits for a child that reports through its exit code; nullopt when it died of a signal (an
+// assertion in SFML, or the alarm that ends a hang).
+std::optional<int> exitCodeOf(pid_t child)
+{
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return std::nullopt;
+    return WEXITSTATUS(status);
+}
+
+class FileSizeLimit : public ::testing::TestWithParam<FullDiskCase> {};
+
+// A file size limit makes writes fail past it as on a full disk, unseen by any free-space check:
+// SFML's encoders do not report the failed writes, so the conversion must notice all the same.
+TEST_P(FileSizeLimit, failedWritesLeaveNoFileAndKeepTheTarget)
+{
+    const FullDiskCase& disk = GetParam();
+    ScratchFolder folder;
+    const std::string sourceName = makeSource(folder, disk.toData);
+    const std::string targetName = std::string("out.") + disk.targetExtension;
+    writeBytes(folder.path(targetName), kPreviousTarget);
+    const rlim_t limit = rlim_t{disk.kibibytes} * 1024;
+    const Conversion convert = disk.toData ? audioFileToData : dataToAudioFile;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit fileSize{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &fileSize);
+        alarm(30);
+        _exit(static_cast<int>(convert(folder.path(sourceName), folder.path(targetName))));
+    }
+    EXPECT_EQ(exitCodeOf(child), static_cast<int>(expectedOutcome(disk)));
+
+    EXPECT_EQ(entriesOf(folder), (std::set<std::string>{sourceName, targetName}));
+    if (disk.room()) {
+        EXPECT_NE(readBytes(folder.path(targetName)), kPreviousTarget);
+    } else {
+        EXPECT_EQ(readBytes(folder.path(targetName)), kPreviousTarget);
+    }
+}
+
+// No WAV case: past the limit SFML's WAV writer fails an assertion; the full disk below covers it.
+INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
+                         ::testing::Values(FullDiskCase{"data_file", true, "dat", 64},
+                                           FullDiskCase{"flac", false, "flac", 64},
+                                           FullDiskCase{"ogg", false, "ogg", 64},
+                                           FullDiskCase{"data_file_with_room", true, "dat", FullDiskCase::kRoomy},
+                                           FullDiskCase{"flac_with_room", false, "flac", FullDiskCase::kRoomy},
+                                           FullDiskCase{"ogg_with_room", false, "ogg", FullDiskCase::kRoomy}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// What the child saw in the small file system, as its exit code.
+enum ChildReport { kTraceFree = 0, kTemporaryLeft = 16, kTargetChanged = 32, kCannotMount = 100 };
+
+class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
+
+// A real full disk: a small tmpfs mounted in a mount namespace of the child's own, so it vanishes
+// with the child. Needs the rights to mount, as root has on CI.
+TEST_P(FullDisk, conversionStopsBeforeTheDiskIsFullAndKeepsTheTarget)
+{
+    const FullDiskCase& disk = GetParam();
+    ScratchFolder folder;
+    const std::string source = folder.path(makeSource(folder, disk.toData));
+    const std::string small = folder.path("small");
+    std::filesystem::create_directory(std::filesystem::u8path(small));
+    const std::string targetName = std::string("out.") + disk.targetExtension;
+    const std::string target = small + "/" + targetName;
+    const std::string mountOptions = "size=" + std::to_string(disk.kibibytes) + "k";
+    const Conversion convert = disk.toData ? audioFileToData : dataToAudioFile;
+
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(30);
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            mount("tmpfs", small.c_str(), "tmpfs", 0, mountOptions.c_str()) != 0)
+            _exit(kCannotMount);
+        writeBytes(target, kPreviousTarget);
+        const int outcome = static_cast<int>(convert(source, target));
+        int report = outcome;
+        if (folderEntries(small) != std::set<std::string>{targetName})
+            report += kTemporaryLeft;
+        if ((readBytes(target) == kPreviousTarget) == disk.room())
+            report += kTargetChanged;
+        _exit(report);
+    }
+    const std::optional<int> report = exitCodeOf(child);
+    if (report == kCannotMount)
+        GTEST_SKIP() << "no rights to mount a small file system here";
+
+    ASSERT_TRUE(report.has_value()) << "the conversion died of a signal";
+    EXPECT_EQ(*report % kTemporaryLeft, static_cast<int>(expectedOutcome(disk)));
+    EXPECT_EQ(*report & kTemporaryLeft, 0) << "a temporary file was left on the full disk";
+    EXPECT_EQ(*report & kTargetChanged, 0)
+        << (disk.room() ? "the target was not replaced" : "the existing target was changed");
+}
+
+INSTANTIATE_TEST_SUITE_P(Writes, FullDisk,
+                         ::testing::Values(FullDiskCase{"data_file", true, "dat", 256},
+                                           FullDiskCase{"wav", false, "wav", 256},
+                                           FullDiskCase{"flac", false, "flac", 256},
+                                           FullDiskCase{"ogg", false, "ogg", 64},
+                                           FullDiskCase{"data_file_with_room", true, "dat", FullDiskCase::kRoomy},
+                                           FullDiskCase{"wav_with_room", false, "wav", FullDiskCase::kRoomy},
+                                           FullDiskCase{"flac_with_room", false, "flac", FullDiskCase::kRoomy},
+                                           FullDiskCase{"ogg_with_room", false, "ogg", FullDiskCase::kRoomy}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,0 +1,108 @@
+#include "image_samples.hpp"
+#include "scratch_folder.hpp"
+
+#include "datafiles/image_conversions.hpp"
+#include "support/imgui_driver.hpp"
+#include "support/recording_desktop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class ImageTargetRefusedOnLinux : public ::testing::TestWithParam<Direction> {};
+
+TEST_P(ImageTargetRefusedOnLinux, WhenItIsAPipe)
+{
+    // Replacing it by a rename would drop the pipe; opening it to probe would wait for a reader.
+    ScratchFolder folder;
+    const std::string source = validSource(GetParam(), folder);
+    ASSERT_EQ(mkfifo(folder.path("target.png").c_str(), 0600), 0);
+    const std::vector<std::string> before = folder.entries();
+
+    EXPECT_EQ(convert(GetParam(), source, folder.path("target.png")), targetRefused(GetParam()));
+
+    EXPECT_TRUE(fs::is_fifo(fs::u8path(folder.path("target.png"))));
+    EXPECT_EQ(folder.entries(), before);
+}
+
+TEST_P(ImageTargetRefusedOnLinux, WhenItIsReadOnly)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root from writing";
+    ScratchFolder folder;
+    const std::string source = validSource(GetParam(), folder);
+    writeBytes(folder.path("target.png"), kOldTargetContent);
+    fs::permissions(fs::u8path(folder.path("target.png")), fs::perms::owner_read);
+    const std::vector<std::string> before = folder.entries();
+
+    EXPECT_EQ(convert(GetParam(), source, folder.path("target.png")), targetRefused(GetParam()));
+
+    EXPECT_EQ(readBytes(folder.path("target.png")), kOldTargetContent);
+    EXPECT_EQ(folder.entries(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Directions, ImageTargetRefusedOnLinux,
+                         ::testing::Values(Direction::ImageToData, Direction::DataToImage),
+                         [](const auto& info) {
+                             return info.param == Direction::ImageToData ? "ImageToData" : "DataToImage";
+                         });
+
+// Files may grow only to `bytes` while it lives; a write past that fails instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &previous_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = previous_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+TEST(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
+{
+    ScratchFolder folder;
+    saveImage(patternImage(64, 64), folder.path("source.png"));
+    writeBytes(folder.path("image.dat"), kOldTargetContent);
+    const std::vector<std::string> before = folder.entries();
+    resetRecordingDesktop();
+
+    ImageOutcome outcome;
+    {
+        // The data file needs 16392 bytes.
+        FileSizeLimit limit(4096);
+        outcome = imageFileToData(folder.path("source.png"), folder.path("image.dat"));
+        convertImageToData(folder.path("source.png"), folder.path("image.dat"), unopenedWindow());
+    }
+
+    EXPECT_EQ(outcome, ImageOutcome::TargetNotWritable);
+    EXPECT_EQ(readBytes(folder.path("image.dat")), kOldTargetContent);
+    EXPECT_EQ(folder.entries(), before);
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(recordedMessages()[0].text, "Failed To Encrypt.");
+    EXPECT_EQ(recordedMessages()[0].caption, "Information");
+    EXPECT_EQ(recordedMessages()[0].kind, MessageKind::Error);
+}
+
+}  // namespace
