@@ -1,5 +1,7 @@
 #include "converter_app.hpp"
 
+#include "desktop/desktop_services.hpp"
+
 #include <imgui.h>
 
 #include <cstring>
@@ -47,4 +49,5 @@ void ConverterApp::drawFrame()
         drawEncryptPanel();
     else
         drawDecryptPanel();
+    drawDesktopNotices();
 }

@@ -1,38 +1,22 @@
 #include "desktop_services.hpp"
 
+#include "dialog_choice_linux.hpp"
 #include "dialog_process_linux.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 
 #include <SFML/Window/Event.hpp>
 
 #include <canberra.h>
+#include <imgui.h>
 
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace {
-
-// zenity attaches its window to ours when given our X11 window id in decimal.
-std::string attachArgument(sf::Window& window)
-{
-    return "--attach=" + std::to_string(window.getSystemHandle());
-}
-
-// On Linux "*" is the All Files pattern: unlike "*.*" it also matches names without a dot.
-std::vector<std::string> fileChooserArguments(sf::Window& window)
-{
-    return {"zenity", "--file-selection", "--file-filter=All Files | *", attachArgument(window)};
-}
-
-std::vector<std::string> messageArguments(sf::Window& window, const std::string& text, const std::string& caption,
-                                          MessageKind kind)
-{
-    return {"zenity", kind == MessageKind::Error ? "--error" : "--info", "--title=" + caption, "--text=" + text,
-            "--no-markup", attachArgument(window)};
-}
 
 // Keys and clicks that reached our window while the dialog was open are stale by now; without
 // this a key held when the dialog opened would stay held in ImGui.
@@ -57,17 +41,52 @@ void beep(MessageKind kind)
     ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, static_cast<const char*>(nullptr));
 }
 
+// What the desktop could not show, shown inside our window until the user presses OK: a person
+// who started us from a menu sees no standard error.
+struct Notice {
+    std::string caption;
+    std::string text;
+    MessageKind kind;
+};
+
+std::deque<Notice>& notices()
+{
+    static std::deque<Notice> queue;
+    return queue;
+}
+
+const char* const kNoDialogProgram =
+    "The desktop's dialogs could not be shown: neither zenity nor kdialog could be started.\n"
+    "Install zenity (or kdialog on KDE) from your system's packages, for example:\n"
+    "    sudo apt install zenity";
+
+void noticeInWindow(const std::string& caption, const std::string& text, MessageKind kind)
+{
+    notices().push_back({caption, text, kind});
+}
+
 }  // namespace
 
 std::string chooseFile(sf::Window& window)
 {
-    DialogRun run = runDialog(fileChooserArguments(window));
-    dropInputDuringDialog(window);
-    if (run.startError != 0 || run.exitCode != 0)
+    const DialogProgram program = dialogProgram();
+    DialogRun run;
+    if (program != DialogProgram::None) {
+        std::error_code error;
+        run = runDialog(fileChooserArguments(program, window.getSystemHandle(),
+                                             std::filesystem::current_path(error).string()));
+        dropInputDuringDialog(window);
+    }
+    if (program == DialogProgram::None || run.startError != 0) {
+        noticeInWindow("OpenFile", "There is no file chooser; type the path into the field instead.",
+                       MessageKind::Error);
+        return {};
+    }
+    if (run.exitCode != 0)
         return {};
     if (!run.output.empty() && run.output.back() == '\n')
         run.output.pop_back();
-    // zenity also returns a name typed into its location bar that names no file.
+    // The dialogs also return a name typed into their location bar that names no file.
     std::error_code error;
     if (run.output.empty() || !std::filesystem::exists(run.output, error) ||
         std::filesystem::is_directory(run.output, error))
@@ -77,12 +96,51 @@ std::string chooseFile(sf::Window& window)
 
 void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind)
 {
-    const std::vector<std::string> arguments = messageArguments(window, text, caption, kind);
-    const DialogRun run = runDialog(arguments);
-    dropInputDuringDialog(window);
-    // The outcome of a conversion must reach the user somehow.
-    if (run.startError != 0)
-        std::fprintf(stderr, "cannot start %s (%s): cannot show \"%s: %s\"\n", arguments[0].c_str(),
+    const DialogProgram program = dialogProgram();
+    DialogRun run;
+    if (program != DialogProgram::None) {
+        run = runDialog(messageArguments(program, window.getSystemHandle(), text, caption, kind));
+        dropInputDuringDialog(window);
+    }
+    if (program != DialogProgram::None && run.startError == 0) {
+        beep(kind);
+        return;
+    }
+    // The outcome of a conversion must reach the user somehow: on standard error, and in our window.
+    if (program == DialogProgram::None)
+        std::fprintf(stderr, "no dialog program (zenity or kdialog) found: cannot show \"%s: %s\"\n", caption.c_str(),
+                     text.c_str());
+    else
+        std::fprintf(stderr, "cannot start %s (%s): cannot show \"%s: %s\"\n", programName(program),
                      std::strerror(run.startError), caption.c_str(), text.c_str());
-    beep(kind);
+    noticeInWindow(caption, text, kind);
+}
+
+void drawDesktopNotices()
+{
+    if (notices().empty())
+        return;
+    const Notice& notice = notices().front();
+    // The ### part keeps one popup identity whatever the caption.
+    const std::string title = notice.caption + "###desktop-notice";
+    if (!ImGui::IsPopupOpen(title.c_str()))
+        ImGui::OpenPopup(title.c_str());
+    const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
+    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowBgAlpha(1.0f);
+    if (!ImGui::BeginPopupModal(title.c_str(), nullptr,
+                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
+        return;
+    ImGui::TextUnformatted(notice.text.c_str());
+    ImGui::Separator();
+    ImGui::TextUnformatted(kNoDialogProgram);
+    // Return closes it too, as it closes the desktop's own boxes.
+    const bool returnPressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
+    if (ImGui::Button("OK", ImVec2(120, 0)) || returnPressed) {
+        const MessageKind kind = notice.kind;
+        notices().pop_front();
+        ImGui::CloseCurrentPopup();
+        beep(kind);
+    }
+    ImGui::EndPopup();
 }

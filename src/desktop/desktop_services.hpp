@@ -14,3 +14,7 @@ std::string chooseFile(sf::Window& window);
 
 // Returns once the user has closed the box; the beep follows it.
 void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind);
+
+// Draws, inside our window, what the desktop could not show in its own dialogs (where it has no
+// dialog program); called once per frame, after everything else.
+void drawDesktopNotices();

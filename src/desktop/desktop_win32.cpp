@@ -34,3 +34,8 @@ void showMessage(sf::Window& window, const std::string& text, const std::string&
     MessageBoxA(window.getSystemHandle(), text.c_str(), caption.c_str(), MB_OK | icon);
     MessageBeep(kind == MessageKind::Error ? MB_ICONERROR : MB_OK);
 }
+
+// Windows always has its dialogs.
+void drawDesktopNotices()
+{
+}

@@ -15,7 +15,7 @@ STEP_TIMEOUT = 20
 
 
 class XSession:
-    def __init__(self, program, close_request, stand_in_dir=None, width=1280, height=1024):
+    def __init__(self, program, close_request, stand_in_dir=None, width=1280, height=1024, path=None):
         self.program = program
         self.close_request = close_request
         self.home = tempfile.mkdtemp(prefix="ok-e2e-")
@@ -26,6 +26,7 @@ class XSession:
         self.xvfb = None
         self.app = None
         self.stand_in_dir = stand_in_dir
+        self.path = path
         self._start_xvfb(width, height)
 
     def _start_xvfb(self, width, height):
@@ -49,13 +50,19 @@ class XSession:
             env["PATH"] = self.stand_in_dir + os.pathsep + env.get("PATH", "")
         return env
 
+    def program_env(self):
+        env = self.env()
+        if self.path is not None:
+            env["PATH"] = self.path
+        return env
+
     def run(self, *args, timeout=STEP_TIMEOUT, check=True):
         return subprocess.run(list(args), env=self.env(), capture_output=True, text=True, timeout=timeout,
                               check=check)
 
     def start_program(self):
         self.log = open(os.path.join(self.home, "program.log"), "w")
-        self.app = subprocess.Popen([self.program], cwd=self.work, env=self.env(), stdout=self.log,
+        self.app = subprocess.Popen([self.program], cwd=self.work, env=self.program_env(), stdout=self.log,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
         self.window = self.find_window("^Orvantis-Kelmrane$")
         self.run("xdotool", "windowfocus", "--sync", self.window)

@@ -68,6 +68,26 @@ ImGuiWindow* ImGuiDriver::window(const char* name)
     return ImGui::FindWindowByName(name);
 }
 
+std::string ImGuiDriver::drawnText(const ImGuiWindow* window)
+{
+    const ImFont* font = ImGui::GetIO().Fonts->Fonts[0];
+    const ImVector<ImDrawVert>& vertices = window->DrawList->VtxBuffer;
+    std::string text;
+    // A glyph is a quad whose first corner has the glyph's top-left texture coordinates and
+    // whose third has its bottom-right ones.
+    for (int i = 0; i + 2 < vertices.Size; ++i) {
+        for (const ImFontGlyph& glyph : font->Glyphs) {
+            if (glyph.Visible && glyph.Codepoint < 128 && vertices[i].uv.x == glyph.U0 &&
+                vertices[i].uv.y == glyph.V0 && vertices[i + 2].uv.x == glyph.U1 && vertices[i + 2].uv.y == glyph.V1) {
+                text += static_cast<char>(glyph.Codepoint);
+                i += 3;
+                break;
+            }
+        }
+    }
+    return text;
+}
+
 sf::RenderWindow& unopenedWindow()
 {
     alignas(sf::RenderWindow) static unsigned char storage[sizeof(sf::RenderWindow)];

@@ -27,6 +27,10 @@ public:
     static ImVec2 lineCentre(ImVec2 windowPos, int line, float x = 60);
     static ImGuiWindow* window(const char* name);
 
+    // The characters a window drew in the last frame, in order, without spaces (which draw
+    // nothing): read back from its glyph quads, so it is what a person would see.
+    static std::string drawnText(const ImGuiWindow* window);
+
 private:
     std::function<void()> draw_;
 };

@@ -39,3 +39,7 @@ void showMessage(sf::Window&, const std::string& text, const std::string& captio
 {
     recordedMessages().push_back({text, caption, kind});
 }
+
+void drawDesktopNotices()
+{
+}

@@ -1,0 +1,104 @@
+#include "dialog_choice_linux.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <mutex>
+#include <sstream>
+
+namespace {
+
+bool isOnPath(const std::string& program, const std::string& path)
+{
+    std::istringstream folders(path);
+    std::string folder;
+    while (std::getline(folders, folder, ':')) {
+        const std::string candidate = (folder.empty() ? std::string(".") : folder) + "/" + program;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+    }
+    return false;
+}
+
+std::string environmentValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value != nullptr ? value : "";
+}
+
+// kdialog shows a text that looks like HTML as rich text; escaped inside <qt> it is always rich
+// text, so every character, "<" and "&" included, is shown as given.
+std::string literalRichText(const std::string& text)
+{
+    std::string out = "<qt>";
+    for (char c : text) {
+        switch (c) {
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '&': out += "&amp;"; break;
+        case '"': out += "&quot;"; break;
+        case '\n': out += "<br>"; break;
+        default: out += c;
+        }
+    }
+    return out + "</qt>";
+}
+
+}  // namespace
+
+DialogProgram pickDialogProgram(const std::string& currentDesktop, bool zenityFound, bool kdialogFound)
+{
+    if (currentDesktop.find("KDE") != std::string::npos && kdialogFound)
+        return DialogProgram::Kdialog;
+    if (zenityFound)
+        return DialogProgram::Zenity;
+    return kdialogFound ? DialogProgram::Kdialog : DialogProgram::None;
+}
+
+DialogProgram dialogProgram()
+{
+    // Once per run; looked up again only if PATH or the desktop changed, as they do in tests.
+    static std::mutex mutex;
+    static std::string pickedFor;
+    static DialogProgram picked = DialogProgram::None;
+    const std::string path = environmentValue("PATH");
+    const std::string desktop = environmentValue("XDG_CURRENT_DESKTOP");
+    const std::string key = path + '\n' + desktop;
+    std::lock_guard<std::mutex> lock(mutex);
+    if (key != pickedFor) {
+        picked = pickDialogProgram(desktop, isOnPath("zenity", path), isOnPath("kdialog", path));
+        pickedFor = key;
+    }
+    return picked;
+}
+
+const char* programName(DialogProgram program)
+{
+    switch (program) {
+    case DialogProgram::Zenity: return "zenity";
+    case DialogProgram::Kdialog: return "kdialog";
+    case DialogProgram::None: break;
+    }
+    return "";
+}
+
+std::vector<std::string> fileChooserArguments(DialogProgram program, unsigned long windowId,
+                                              const std::string& startFolder)
+{
+    const std::string id = std::to_string(windowId);
+    // On Linux "*" is the All Files pattern: unlike "*.*" it also matches names without a dot.
+    if (program == DialogProgram::Kdialog)
+        return {"kdialog", "--getopenfilename", startFolder, "All Files (*)", "--title", "Open File", "--attachto", id};
+    return {"zenity", "--file-selection", "--file-filter=All Files | *", "--attach=" + id};
+}
+
+std::vector<std::string> messageArguments(DialogProgram program, unsigned long windowId, const std::string& text,
+                                          const std::string& caption, MessageKind kind)
+{
+    const std::string id = std::to_string(windowId);
+    const bool error = kind == MessageKind::Error;
+    if (program == DialogProgram::Kdialog)
+        return {"kdialog", error ? "--error" : "--msgbox", literalRichText(text), "--title", caption, "--attachto", id};
+    return {"zenity", error ? "--error" : "--info", "--title=" + caption, "--text=" + text, "--no-markup",
+            "--attach=" + id};
+}
