@@ -2,11 +2,39 @@
 
 #include "desktop/desktop_services.hpp"
 
+namespace {
+
 void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size)
 {
     ImGui::SetNextWindowSize(size, ImGuiCond_Always);
     ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(0, 0));
     ImGui::Begin(name, nullptr, kPanelWindowFlags);
+}
+
+}  // namespace
+
+void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run)
+{
+    beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));
+    ImGui::Text("%s", text.sourceHeading);
+    ImGui::InputText("File Path", fields.source.data(), kPathFieldCapacity);
+    if (ImGui::Button("OpenFile"))
+        chooseFileInto(fields.source, window);
+    ImGui::End();
+
+    beginPanelWindow(text.targetWindow, ImVec2(50, 300), ImVec2(600, 80));
+    ImGui::Text("%s", text.targetHeading);
+    ImGui::InputText("File Path", fields.target.data(), kPathFieldCapacity);
+    ImGui::End();
+
+    beginPanelWindow("Mode to Encrypt", ImVec2(50, 400), ImVec2(600, 40));
+    ImGui::Combo("Convert From", &fields.mode, text.modes, 2, -1);
+    ImGui::End();
+
+    beginPanelWindow(text.buttonWindow, ImVec2(50, 500), ImVec2(600, 65));
+    if (ImGui::Button(text.button, ImVec2(600, 50)))
+        run();
+    ImGui::End();
 }
 
 void chooseFileInto(PathField& field, sf::Window& window)

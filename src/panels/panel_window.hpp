@@ -1,5 +1,6 @@
 #pragma once
-// What both panels share: their fixed, untitled windows and the OpenFile button's effect.
+// What both panels share: four fixed, untitled windows stacked in the same places, and the
+// OpenFile button's effect. Only their names, labels and fields differ.
 
 #include "app/converter_app.hpp"
 
@@ -7,14 +8,32 @@
 
 #include <SFML/Window/Window.hpp>
 
+#include <functional>
+
 // No title bar, resize, move, scrolling, collapse or saved settings: the names are only IDs.
 constexpr ImGuiWindowFlags kPanelWindowFlags = ImGuiWindowFlags_NoTitleBar | ImGuiWindowFlags_NoResize |
                                                ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoScrollbar |
                                                ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoCollapse |
                                                ImGuiWindowFlags_NoSavedSettings;
 
-// Sets the next window's size and position and begins it; pair with ImGui::End.
-void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size);
+struct PanelText {
+    const char* sourceWindow;
+    const char* sourceHeading;
+    const char* targetWindow;
+    const char* targetHeading;
+    const char* modes[2];
+    const char* buttonWindow;
+    const char* button;
+};
+
+struct PanelFields {
+    PathField& source;
+    PathField& target;
+    int& mode;
+};
+
+// Draws the panel's four windows; run is called inside the button's window when it is pressed.
+void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run);
 
 // Lets the user choose a file and puts its path into field; cancel leaves the field as it was,
 // and so does a path too long for it, which the user is told about.

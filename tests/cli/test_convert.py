@@ -8,6 +8,8 @@ import tempfile
 import unittest
 import wave
 
+from media import read, write_wav
+
 CONVERT = os.environ["OK_CONVERT"]
 
 
@@ -31,19 +33,6 @@ def expected_rgba(width, height, seed):
         for x in range(width):
             out += bytes(((seed * 13) % 256, (y * 70 + seed) % 256, (x * 40 + seed) % 256, 255))
     return bytes(out)
-
-
-def write_wav(path, rate, channels, samples):
-    with wave.open(path, "wb") as w:
-        w.setnchannels(channels)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(struct.pack("<%dh" % len(samples), *samples))
-
-
-def read(path):
-    with open(path, "rb") as f:
-        return f.read()
 
 
 class ConvertTest(unittest.TestCase):

@@ -23,12 +23,7 @@ class NoDialogsTest(unittest.TestCase):
         self.x.start_program()
 
     def shot(self, name):
-        path = self.x.screenshot(name + "-screen.png")
-        ox, oy = self.x.window_origin()
-        cropped = os.path.join(self.x.artifacts, name + ".png")
-        self.x.run("convert", path, "-crop", f"800x600+{ox}+{oy}", "+repage", cropped)
-        os.remove(path)
-        return self.x.pixels(cropped)
+        return self.x.pixels(self.x.window_shot(name))
 
     def centre_band(self, shot):
         width, _, raw = shot

@@ -78,19 +78,11 @@ class PanelsTest(unittest.TestCase):
         self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
         self.assertEqual(self.message_calls(), [])
 
-    def panel_shot(self, name):
-        path = self.x.screenshot(name + "-screen.png")
-        ox, oy = self.x.window_origin()
-        cropped = os.path.join(self.x.artifacts, name + ".png")
-        self.x.run("convert", path, "-crop", f"800x600+{ox}+{oy}", "+repage", cropped)
-        os.remove(path)
-        return cropped
-
     def test_image_to_data_and_back_through_the_real_file_chooser(self):
         rgba = media.photo_pixels(7, 5)
         source = self.work("picture with spaces.png")
         media.write_png(source, 7, 5, rgba)
-        self.panel_shot("encrypt-panel")
+        self.x.window_shot("encrypt-panel")
 
         # OpenFile with the desktop's own chooser: type the path into its location field.
         self.x.click(*OPEN_FILE)
@@ -110,7 +102,7 @@ class PanelsTest(unittest.TestCase):
         self.pick(MODE_COMBO, MODE_DECRYPT)
         self.open_file(self.work("picture.dat"))
         self.set_target("back.png")
-        self.panel_shot("decrypt-panel")
+        self.x.window_shot("decrypt-panel")
         self.x.click(*RUN_BUTTON)
         self.expect_box("Info", "Successfully Decrypted!!", "--info")
         self.assertEqual(media.decoded_rgba(self.work("back.png")), rgba)
@@ -150,9 +142,9 @@ class PanelsTest(unittest.TestCase):
         self.open_file(self.work("p.png"))
         self.set_target("p.dat")
         self.pick(MODE_COMBO, MODE_DECRYPT)
-        empty = self.x.pixels(self.panel_shot("decrypt-empty"))
+        empty = self.x.pixels(self.x.window_shot("decrypt-empty"))
         self.open_file(self.work("p.png"))
-        filled = self.x.pixels(self.panel_shot("decrypt-openfile"))
+        filled = self.x.pixels(self.x.window_shot("decrypt-openfile"))
 
         def region(shot, top, bottom):
             width, _, raw = shot

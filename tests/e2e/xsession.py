@@ -118,6 +118,15 @@ class XSession:
         self.run("import", "-window", "root", path)
         return path
 
+    def window_shot(self, name):
+        """A screenshot of our window alone, kept as a test artifact; returns its path."""
+        path = self.screenshot(name + "-screen.png")
+        ox, oy = self.window_origin()
+        cropped = os.path.join(self.artifacts, name + ".png")
+        self.run("convert", path, "-crop", f"800x600+{ox}+{oy}", "+repage", cropped)
+        os.remove(path)
+        return cropped
+
     def pixels(self, path):
         """The screenshot as (width, height, RGB bytes)."""
         size = self.run("identify", "-format", "%w %h", path).stdout.split()
