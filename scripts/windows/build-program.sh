@@ -1,0 +1,86 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program, orvantis-kelmrane.exe, with Debian's mingw-w64:
+# first its libraries (scripts/windows/build-deps.sh, which reuses an up-to-date
+# prefix), then this project against them. Also installs Wine, with which the
+# tests run the program.
+#
+# Usage: scripts/windows/build-program.sh <build-dir>
+#   <build-dir>/windows-deps    the libraries (work files in windows-deps-work), or
+#                               $OK_WINDOWS_DEPS when set: a prefix kept across clones
+#                               (the script rebuilds it whenever it is out of date)
+#   <build-dir>/windows-build   the program, with the DLLs it needs beside it
+# Exit status: 0 built; 77 the source packages or the tools cannot be
+# downloaded here; anything else: the build failed.
+set -euo pipefail
+
+readonly EXIT_UNAVAILABLE=77
+repo_dir=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd)
+readonly repo_dir
+readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev cmake make wine wine64 fonts-wine)
+
+say() { echo "build-program: $*"; }
+
+ensure_tools() {
+  local missing=() pkg
+  for pkg in "${tools[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if ((${#missing[@]} == 0)); then
+    return
+  fi
+  say "installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  local log=$build_dir/apt-install.log
+  if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+    tail -n 20 "$log" >&2
+    echo "build-program: skipped: cannot install ${missing[*]} (see $log)" >&2
+    exit "$EXIT_UNAVAILABLE"
+  fi
+}
+
+# Copies beside the program each DLL of the prefix that it imports; the system's
+# own DLLs (KERNEL32, USER32, OPENGL32, ...) are never among them.
+copy_imported_dlls() {
+  local exe=$1 name dll
+  while read -r name; do
+    dll=$(find "$prefix/bin" -maxdepth 1 -iname "$name" -print -quit)
+    if [[ -n $dll ]]; then
+      cp "$dll" "$(dirname "$exe")/"
+      say "copied $(basename "$dll") beside $(basename "$exe")"
+    fi
+  done < <(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+}
+
+main() {
+  if [[ $# -ne 1 || -z $1 ]]; then
+    echo "usage: $0 <build-dir>" >&2
+    exit 2
+  fi
+  mkdir -p "$1"
+  build_dir=$(realpath "$1")
+  prefix=${OK_WINDOWS_DEPS:-$build_dir/windows-deps}
+  local tree=$build_dir/windows-build status=0
+
+  ensure_tools
+  bash "$repo_dir/scripts/windows/build-deps.sh" "$prefix" || status=$?
+  if ((status != 0)); then
+    exit "$status"
+  fi
+
+  say "building the program in $tree"
+  cmake -S "$repo_dir" -B "$tree" -G "Unix Makefiles" \
+    -DCMAKE_TOOLCHAIN_FILE="$repo_dir/cmake/mingw-w64-toolchain.cmake" \
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build_dir/configure.log" ||
+    { cat "$build_dir/configure.log" >&2; exit 1; }
+  cmake --build "$tree" --parallel 2
+
+  local exe
+  for exe in "$tree/orvantis-kelmrane.exe" "$tree/orvantis-kelmrane-convert.exe"; do
+    copy_imported_dlls "$exe"
+  done
+  say "done: $tree/orvantis-kelmrane.exe"
+}
+
+main "$@"

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the Windows program, then runs the tests that use it under Wine. Exit status 77 (a
+# skipped test) passes through when the libraries' sources cannot be downloaded.
+set -euo pipefail
+source_dir=$1
+build_dir=$2
+python=$3
+
+status=0
+bash "$source_dir/scripts/windows/build-program.sh" "$build_dir" || status=$?
+if ((status != 0)); then
+  exit "$status"
+fi
+export OK_WINDOWS_PROGRAM=$build_dir/windows-build/orvantis-kelmrane.exe
+exec "$python" -m unittest -v test_wine_program

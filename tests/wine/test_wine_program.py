@@ -1,0 +1,296 @@
+"""The Windows program used under Wine as a Windows user uses it: the Win32 open-file dialog, the
+message boxes, real files on drive Z:, which is how Wine shows the Unix root."""
+
+import os
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+import media
+from xsession import STEP_TIMEOUT, XSession
+
+PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
+CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
+CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
+# A fresh prefix takes about 10 s; a busy machine may take many times that.
+WINE_START_TIMEOUT = 180
+
+# Widget centres inside our 800 x 600 window, the same on every platform.
+MODE_COMBO, MODE_DECRYPT = (100, 86), (100, 127)
+SOURCE_FIELD, OPEN_FILE, TARGET_FIELD = (200, 184), (80, 206), (200, 334)
+CONVERT_COMBO, CONVERT_ITEM_1 = (100, 417), (100, 458)
+RUN_BUTTON = (300, 530)
+BOX_NAMES = "^(Info|Error|Information)$"
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+class WineSession(XSession):
+    """An X server of the test's own and a Wine prefix of its own, both gone after stop()."""
+
+    def __init__(self):
+        super().__init__(PROGRAM, CLOSE_REQUEST)
+        self.prefix = os.path.join(self.home, "wine-prefix")
+        try:
+            started = time.monotonic()
+            self.run("wineboot", "-i", timeout=WINE_START_TIMEOUT)
+            self.wine_start_seconds = time.monotonic() - started
+        except BaseException:
+            self.stop()
+            raise
+
+    def env(self):
+        env = super().env()
+        # No Mono or Gecko installers, and no menu entries written for the prefix's programs.
+        env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+        return env
+
+    def start_program(self, work):
+        self.work = work
+        if getattr(self, "log", None):
+            self.log.close()
+        self.log = open(work + ".log", "w")
+        self.app = subprocess.Popen(["wine", self.program], cwd=work, env=self.env(), stdout=self.log,
+                                    stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        self.window = self.find_window("^Orvantis-Kelmrane$", timeout=60)
+        self.focus()
+        time.sleep(0.5)
+        return self.window
+
+    def program_output(self):
+        self.log.flush()
+        with open(self.log.name) as log:
+            return log.read()
+
+    def click(self, x, y, window=None):
+        # After a dialog or a box has gone, our window gets the keyboard only when told.
+        self.focus(window)
+        super().click(x, y, window)
+
+    def screenshot(self, name):
+        # import fails now and then when one of Wine's windows comes or goes during the capture.
+        for attempt in range(3):
+            try:
+                return super().screenshot(name)
+            except subprocess.CalledProcessError:
+                if attempt == 2:
+                    raise
+                time.sleep(0.5)
+
+    def geometry(self, window):
+        out = self.run("xdotool", "getwindowgeometry", window).stdout
+        x, y = out.split("Position:")[1].split()[0].split(",")
+        width, height = out.split("Geometry:")[1].split()[0].split("x")
+        return int(x), int(y), int(width), int(height)
+
+    def shot_of(self, window, name):
+        """A screenshot of one window, kept as a test artifact; returns its path."""
+        x, y, width, height = self.geometry(window)
+        screen = self.screenshot(name + "-screen.png")
+        path = os.path.join(self.artifacts, name + ".png")
+        self.run("convert", screen, "-crop", f"{width}x{height}+{x}+{y}", "+repage", path)
+        os.remove(screen)
+        return path
+
+    def icon_kind(self, path):
+        """'error' or 'information', from the colour of the icon at the left of a message box's shot."""
+        width, height, raw = self.pixels(path)
+        red = blue = 0
+        for y in range(min(height, 60)):
+            for x in range(min(width, 60)):
+                r, g, b = raw[(y * width + x) * 3:(y * width + x) * 3 + 3]
+                red += r > 150 and g < 90 and b < 90
+                blue += b > 150 and r < 110 and b > g + 40
+        if red > 100 and blue < 20:
+            return "error"
+        if blue > 100 and red < 20:
+            return "information"
+        return f"unknown ({red} red, {blue} blue pixels)"
+
+    def type_into(self, window, text):
+        self.focus(window)
+        self.run("xdotool", "type", "--delay", "20", text)
+        time.sleep(0.3)
+
+    def clipboard(self):
+        """The clipboard's text as UTF-8 bytes, or None while it has none."""
+        result = subprocess.run([CLIPBOARD_TEXT], env=self.env(), capture_output=True, timeout=STEP_TIMEOUT)
+        return result.stdout if result.returncode == 0 else None
+
+    def stop(self):
+        # Ends the prefix's processes (the program, wineserver, services, explorer), and no others.
+        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=STEP_TIMEOUT,
+                       check=False)
+        super().stop()
+
+
+class WineProgramTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.x = WineSession()
+        print(f"wine prefix made in {cls.x.wine_start_seconds:.1f} s", file=sys.stderr)
+        cls.runs = 0
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.x.stop()
+
+    def setUp(self):
+        type(self).runs += 1
+        self.folder = os.path.join(self.x.home, f"run-{self.runs}")
+        os.makedirs(self.folder)
+        self.x.start_program(self.folder)
+
+    def tearDown(self):
+        if self.x.app is not None:
+            self.assertEqual(self.x.close_program(), 0, self.x.program_output())
+
+    def work(self, name):
+        return os.path.join(self.folder, name)
+
+    def choose_in_dialog(self, path):
+        """OpenFile, then the path typed into the dialog's file name field and accepted."""
+        self.x.click(*OPEN_FILE)
+        dialog = self.x.find_window("^Open$")
+        self.x.type_into(dialog, windows_path(path))
+        self.x.key("Return", window=dialog)
+        self.x.wait_gone("^Open$")
+
+    def set_field(self, field, text):
+        self.x.click(*field)
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.type_into(self.x.window, text)
+
+    def pick(self, combo, item):
+        self.x.click(*combo)
+        self.x.click(*item)
+
+    def expect_box(self, caption, icon, shot_name):
+        box = self.x.find_window(f"^{caption}$")
+        time.sleep(0.5)
+        shot = self.x.shot_of(box, shot_name)
+        self.assertEqual(self.x.icon_kind(shot), icon, f"the icon of the {caption!r} box, see {shot}")
+        self.x.key("Return", window=box)
+        self.x.wait_gone(f"^{caption}$")
+
+    def expect_no_box(self):
+        time.sleep(2)
+        self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
+
+    def test_a_fixed_window_of_a_gui_program_with_icon_and_version(self):
+        self.assertEqual(self.x.geometry(self.x.window)[2:], (800, 600))
+        self.x.window_shot("wine-encrypt-panel")
+        with open(PROGRAM, "rb") as f:
+            exe = f.read()
+        pe = struct.unpack_from("<I", exe, 0x3C)[0]
+        self.assertEqual(exe[pe:pe + 4], b"PE\0\0")
+        optional = pe + 24
+        self.assertEqual(struct.unpack_from("<H", exe, optional)[0], 0x20B, "not a 64-bit executable")
+        self.assertEqual(struct.unpack_from("<H", exe, optional + 68)[0], 2, "not a GUI-subsystem program")
+        self.assertLessEqual({3, 14, 16}, resource_types(exe, pe), "an icon, its group and version information")
+        for text in ("ProductName", "Orvantis-Kelmrane", "FileVersion", "1.0.0"):
+            self.assertIn(text.encode("utf-16-le"), exe)
+
+    def test_image_to_data_and_back_through_the_open_dialog(self):
+        rgba = media.photo_pixels(7, 5)
+        media.write_png(self.work("picture.png"), 7, 5, rgba)
+        # Targets are typed in full: the open dialog moves the working folder to the one it showed.
+        self.choose_in_dialog(self.work("picture.png"))
+        self.set_field(TARGET_FIELD, windows_path(self.work("picture.dat")))
+        self.x.window_shot("wine-encrypt-filled")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "information", "wine-box-encrypted")
+        self.assertEqual(media.read(self.work("picture.dat")), struct.pack("<II", 7, 5) + rgba)
+
+        self.pick(MODE_COMBO, MODE_DECRYPT)
+        self.choose_in_dialog(self.work("picture.dat"))
+        self.set_field(TARGET_FIELD, windows_path(self.work("back.png")))
+        self.x.window_shot("wine-decrypt-panel")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "information", "wine-box-decrypted")
+        self.assertEqual(media.decoded_rgba(self.work("back.png")), rgba)
+
+        self.set_field(TARGET_FIELD, windows_path(self.work("back.xyz")))
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Information", "error", "wine-box-failed-to-decrypt")
+        self.assertFalse(os.path.exists(self.work("back.xyz")))
+        self.assertEqual(sorted(os.listdir(self.folder)), ["back.png", "picture.dat", "picture.png"])
+
+    def test_audio_to_data_and_back_shows_nothing(self):
+        samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7, 8, 9]
+        media.write_wav(self.work("voice.wav"), 22050, 2, samples)
+        # A path typed into the field, as Windows writes it.
+        self.set_field(SOURCE_FIELD, windows_path(self.work("voice.wav")))
+        self.set_field(TARGET_FIELD, windows_path(self.work("voice.dat")))
+        self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
+        self.x.click(*RUN_BUTTON)
+        self.expect_no_box()
+        self.assertEqual(media.read(self.work("voice.dat")),
+                         struct.pack("<II%dh" % len(samples), 22050, 2, *samples))
+
+        self.pick(MODE_COMBO, MODE_DECRYPT)
+        self.choose_in_dialog(self.work("voice.dat"))
+        self.set_field(TARGET_FIELD, windows_path(self.work("back.wav")))
+        self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
+        self.x.click(*RUN_BUTTON)
+        self.expect_no_box()
+        self.assertEqual(media.read_wav(self.work("back.wav")), (22050, 2, samples))
+
+    def test_empty_fields_show_the_error_box(self):
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Error", "error", "wine-box-not-an-image")
+        self.assertEqual(os.listdir(self.folder), [])
+
+    def test_a_non_ascii_name_picked_in_the_dialog_arrives_intact(self):
+        picked = self.work("picked")
+        os.makedirs(picked)
+        name = "caf\u00e9_\u65e5\u672c.png"
+        media.write_png(os.path.join(picked, name), 3, 2, media.photo_pixels(3, 2))
+        self.x.click(*OPEN_FILE)
+        dialog = self.x.find_window("^Open$")
+        # The folder typed, the file taken from the dialog's own list: its only entry.
+        self.x.type_into(dialog, windows_path(picked))
+        self.x.key("Return", window=dialog)
+        time.sleep(1)
+        self.x.focus(dialog)
+        self.x.run("xdotool", "key", "shift+Tab", "Home")
+        time.sleep(0.5)
+        self.x.shot_of(dialog, "wine-dialog-non-ascii")
+        self.x.key("Return", window=dialog)
+        self.x.wait_gone("^Open$")
+        self.x.window_shot("wine-non-ascii-field")
+
+        # The field's text, copied with ImGui's own Ctrl+C, reaches the X clipboard through
+        # SFML's and Wine's clipboards as UTF-8.
+        expected = windows_path(os.path.join(picked, name))
+        deadline = time.monotonic() + STEP_TIMEOUT
+        copied = None
+        while copied is None and time.monotonic() < deadline:
+            self.x.click(*SOURCE_FIELD)
+            self.x.key("ctrl+a")
+            self.x.key("ctrl+c")
+            copied = self.x.clipboard()
+        self.assertEqual(copied, expected.encode("utf-8"))
+
+
+def resource_types(exe, pe):
+    """The type IDs at the root of the executable's resource directory."""
+    sections = struct.unpack_from("<H", exe, pe + 6)[0]
+    optional_size = struct.unpack_from("<H", exe, pe + 20)[0]
+    table = pe + 24 + optional_size
+    for i in range(sections):
+        header = table + i * 40
+        if exe[header:header + 8].rstrip(b"\0") == b".rsrc":
+            root = struct.unpack_from("<I", exe, header + 20)[0]
+            named, numbered = struct.unpack_from("<HH", exe, root + 12)
+            return {struct.unpack_from("<I", exe, root + 16 + 8 * j)[0] for j in range(named, named + numbered)}
+    return set()
+
+
+if __name__ == "__main__":
+    unittest.main()
