@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
+#   scripts/fuzz.sh [seconds per target, default 60]
+# A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
+# input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
+# build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
+# overnight: scripts/fuzz.sh 28800
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+
+cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+  -DOK_FUZZ=ON -DBUILD_TESTING=OFF
+cmake --build build-fuzz -j2 --target fuzz_data_to_image fuzz_data_to_audio fuzz_seed_corpus
+
+rm -rf build-fuzz/seeds
+build-fuzz/fuzz_seed_corpus build-fuzz/seeds
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_suppressions=0
+failed=()
+for target in data_to_image data_to_audio; do
+  corpus=build-fuzz/corpus/$target
+  artifacts=build-fuzz/artifacts/$target
+  # The harness makes its scratch folder here; one left by a crash goes with the next run.
+  scratch=build-fuzz/scratch/$target
+  rm -rf "$scratch"
+  mkdir -p "$corpus" "$artifacts" "$scratch"
+  echo "fuzzing $target for $seconds s"
+  if ! TMPDIR=$PWD/$scratch build-fuzz/fuzz_$target -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "build-fuzz/seeds/$target"; then
+    failed+=("$target")
+  fi
+done
+if ((${#failed[@]} > 0)); then
+  echo "fuzzing failed: ${failed[*]} (inputs in build-fuzz/artifacts/)" >&2
+  exit 1
+fi
+echo "fuzzing found nothing"

@@ -1,0 +1,76 @@
+// Data to Image on any bytes: the outcome is the one the header calls for, a failure leaves the
+// target as it was, and no temporary file stays behind.
+
+#include "data_file_oracle.hpp"
+#include "fuzz_folder.hpp"
+
+#include <SFML/Graphics/Image.hpp>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+// Headers within the 32-bit rule may declare a thousand million pixels: a 4 GiB image that is
+// legitimate, slow to encode and beyond libFuzzer's memory limit. Such inputs are rejected
+// before the conversion, so each run stays in milliseconds; those beyond the rule still run,
+// since the conversion refuses them before allocating.
+constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 18;
+
+// TGA and JPEG store each side in 16 bits: a wider image cannot be written in them.
+constexpr std::uint32_t kLargest16BitSide = 0xFFFF;
+
+const Bytes kPrevious{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
+
+ImageOutcome expectedFor(const Bytes& input, const std::string& extension)
+{
+    const ImageOutcome outcome = expectedImageOutcome(input);
+    const bool sideBeyond16Bits = headerField(input, 0) > kLargest16BitSide || headerField(input, 4) > kLargest16BitSide;
+    if (outcome == ImageOutcome::Decrypted && (extension == "tga" || extension == "jpg") && sideBeyond16Bits)
+        return ImageOutcome::ImageNotSaved;
+    return outcome;
+}
+
+void checkImage(const std::string& path, const std::string& extension, const Bytes& input)
+{
+    sf::Image image;
+    if (!image.loadFromFile(path))
+        fuzzFailure("the written ." + extension + " does not load");
+    if (image.getSize() != sf::Vector2u(headerField(input, 0), headerField(input, 4)))
+        fuzzFailure("the written ." + extension + " has another size");
+    if (extension != "png")
+        return;
+    const Bytes expected = declaredPixels(input);
+    if (!std::equal(expected.begin(), expected.end(), image.getPixelsPtr()))
+        fuzzFailure("the written .png holds other pixels");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes input(data, data + size);
+    if (expectedImageOutcome(input) == ImageOutcome::Decrypted && declaredPixelCount(input) > kPixelBudget)
+        return -1;
+
+    static const FuzzFolder folder;
+    const std::string source = folder.path("input.dat");
+    writeFile(source, data, size);
+    for (const std::string extension : {"png", "bmp", "tga", "jpg"}) {
+        const std::string target = folder.path("out." + extension);
+        writeFile(target, kPrevious.data(), kPrevious.size());
+
+        const ImageOutcome outcome = dataToImageFile(source, target);
+
+        if (outcome != expectedFor(input, extension))
+            fuzzFailure("outcome " + std::to_string(static_cast<int>(outcome)) + " for ." + extension);
+        if (outcome == ImageOutcome::Decrypted)
+            checkImage(target, extension, input);
+        else if (readFile(target) != kPrevious)
+            fuzzFailure("a failed conversion changed the target ." + extension);
+        if (folder.entries() != "input.dat out." + extension)
+            fuzzFailure("left in the folder: " + folder.entries());
+        std::remove(target.c_str());
+    }
+    return 0;
+}

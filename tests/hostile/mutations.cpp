@@ -1,0 +1,42 @@
+#include "mutations.hpp"
+
+std::vector<std::size_t> damagedPositions(std::size_t fileSize, std::size_t headerBytes, std::size_t stride)
+{
+    std::vector<std::size_t> positions;
+    for (std::size_t position = 0; position < fileSize; ++position) {
+        if (position < headerBytes || (position - headerBytes) % stride == 0 || position + 1 == fileSize)
+            positions.push_back(position);
+    }
+    return positions;
+}
+
+std::vector<Mutation> mutationsAt(const Bytes& original, std::size_t position)
+{
+    const std::string at = " at " + std::to_string(position);
+    std::vector<Mutation> mutations;
+    const auto changed = [&](const std::string& what, unsigned char value) {
+        Bytes bytes = original;
+        bytes[position] = value;
+        mutations.push_back({what + at, bytes});
+    };
+    const unsigned char byte = original[position];
+    changed("inverted", static_cast<unsigned char>(byte ^ 0xFF));
+    for (int bit = 0; bit < 8; ++bit)
+        changed("bit " + std::to_string(bit) + " flipped", static_cast<unsigned char>(byte ^ (1u << bit)));
+    changed("zeroed", 0x00);
+    changed("set to 0xFF", 0xFF);
+    mutations.push_back({"cut" + at, Bytes(original.begin(), original.begin() + static_cast<std::ptrdiff_t>(position))});
+    return mutations;
+}
+
+std::vector<Mutation> allMutations(const Bytes& original, const std::vector<std::size_t>& positions)
+{
+    std::vector<Mutation> all;
+    for (std::size_t position : positions) {
+        for (Mutation& mutation : mutationsAt(original, position)) {
+            if (mutation.bytes != original)
+                all.push_back(std::move(mutation));
+        }
+    }
+    return all;
+}
