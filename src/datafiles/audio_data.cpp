@@ -85,6 +85,27 @@ bool openSource(const std::string& source, std::ifstream& stream)
     return stream.is_open();
 }
 
+// SFML's WAV reader divides by the sample size from the "fmt " chunk when it meets the "data"
+// chunk: a WAV file whose "data" chunk comes first (or whose "fmt " chunk is misnamed) would end
+// the program with SIGFPE. Files that are not RIFF WAVE are left to SFML's other readers.
+bool wavFormatPrecedesData(std::ifstream& stream)
+{
+    unsigned char riff[12];
+    if (!stream.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
+        std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return true;
+    for (;;) {
+        unsigned char chunk[8];
+        if (!stream.read(reinterpret_cast<char*>(chunk), sizeof chunk))
+            return true;  // no "data" chunk: SFML's reader fails by itself
+        if (std::memcmp(chunk, "fmt ", 4) == 0)
+            return true;
+        if (std::memcmp(chunk, "data", 4) == 0)
+            return false;
+        stream.seekg(getU32le(chunk + 4), std::ios::cur);
+    }
+}
+
 AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path)
 {
     std::ofstream output(fileSystemPath(path), std::ios::binary | std::ios::trunc);
@@ -176,6 +197,8 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
     std::ifstream probe;
     if (!openSource(source, probe))
         return AudioOutcome::SourceNotReadable;
+    if (!wavFormatPrecedesData(probe))
+        return AudioOutcome::SourceNotAudio;
     probe.close();
 
     std::string temporary;

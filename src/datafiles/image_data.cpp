@@ -6,6 +6,7 @@
 #include <SFML/Graphics/Image.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <limits>
@@ -21,6 +22,27 @@ constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{4} << 20;
 
 // sf::Image computes its buffer size as width x height x 4 in 32-bit arithmetic.
 constexpr std::uint64_t kMaxPixelCount = std::numeric_limits<std::uint32_t>::max() / 4;
+
+// What SFML's writers can hold, checked before anything is allocated. Its PNG writer sizes the
+// filtered rows, (width x 4 + 1) x height bytes, in a signed int and overruns a short buffer when
+// that wraps; its BMP writer computes the file size in a signed int; its TGA and JPEG writers keep
+// only the low 16 bits of each side.
+bool encoderTakes(const std::string& target, std::uint32_t width, std::uint32_t height)
+{
+    const std::string name = fileSystemPath(target).filename().u8string();
+    const std::size_t dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    constexpr std::uint64_t kLargestInt = std::numeric_limits<std::int32_t>::max();
+    if (extension == "png")
+        return (std::uint64_t{width} * 4 + 1) * height <= kLargestInt;
+    if (extension == "bmp")
+        return 54 + (std::uint64_t{width} * 3 + 3) * height <= kLargestInt;
+    if (extension == "tga" || extension == "jpg" || extension == "jpeg")
+        return width <= 0xFFFF && height <= 0xFFFF;
+    return true;
+}
 
 bool writeDataFile(const std::string& path, const sf::Image& image)
 {
@@ -77,6 +99,8 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
         const std::uint32_t height = headerRead >= 8 ? getU32le(header + 4) : 0;
         if (std::uint64_t{width} * height > kMaxPixelCount)
             return ImageOutcome::HeaderTooLarge;
+        if (!encoderTakes(target, width, height))
+            return ImageOutcome::ImageNotSaved;
 
         // Left uninitialised: only the part the file lacks is zeroed (transparent black), so a
         // whole file is not paid for twice.
