@@ -1,0 +1,272 @@
+// ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
+// memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
+// without: SFML's decode or encode alone, and plain file reads and writes of the same byte counts.
+//
+//   ok-bench [--benchmark_format=json ...] JOB ARGS...
+//     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
+//     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
+//     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
+
+#include "datafiles/audio_data.hpp"
+#include "datafiles/image_data.hpp"
+#include "datafiles/little_endian.hpp"
+
+#include <SFML/Audio/InputSoundFile.hpp>
+#include <SFML/Audio/OutputSoundFile.hpp>
+#include <SFML/Graphics/Image.hpp>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Job = std::function<void(benchmark::State&)>;
+
+// The plain I/O floor moves bytes in blocks of this size, as our image conversion writes them.
+constexpr std::uint64_t kIoBlockBytes = std::uint64_t{4} << 20;
+
+// The decode floor reads samples in blocks this large: big enough that the block size costs nothing.
+constexpr std::uint64_t kSoundReadBlock = std::uint64_t{1} << 20;
+
+// A data file's header and payload, read whole: the setup of the encode floors.
+struct DataFile {
+    std::uint32_t first = 0;   // width, or sample rate
+    std::uint32_t second = 0;  // height, or channel count
+    std::vector<char> payload;
+};
+
+DataFile readDataFile(const std::string& path)
+{
+    DataFile data;
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff length = in.tellg();
+    if (length < 8)
+        return data;
+    in.seekg(0);
+    unsigned char header[8];
+    in.read(reinterpret_cast<char*>(header), sizeof header);
+    data.first = getU32le(header);
+    data.second = getU32le(header + 4);
+    data.payload.resize(static_cast<std::size_t>(length - 8));
+    in.read(data.payload.data(), static_cast<std::streamsize>(data.payload.size()));
+    return data;
+}
+
+template <typename Outcome>
+void check(benchmark::State& state, Outcome outcome, Outcome success)
+{
+    if (outcome != success)
+        state.SkipWithError("the conversion failed");
+}
+
+Job imageToData(const std::string& source, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, imageFileToData(source, target), ImageOutcome::Encrypted);
+    };
+}
+
+Job dataToImage(const std::string& source, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, dataToImageFile(source, target), ImageOutcome::Decrypted);
+    };
+}
+
+Job audioToData(const std::string& source, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, audioFileToData(source, target), AudioOutcome::Encrypted);
+    };
+}
+
+Job dataToAudio(const std::string& source, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, dataToAudioFile(source, target), AudioOutcome::Decrypted);
+    };
+}
+
+Job imageLoad(const std::string& source)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state) {
+            sf::Image image;
+            if (!image.loadFromFile(source))
+                state.SkipWithError("loadFromFile failed");
+            benchmark::DoNotOptimize(image.getPixelsPtr());
+        }
+    };
+}
+
+// The image is in memory before the clock starts; only saveToFile is timed.
+Job imageSave(const std::string& dataPath, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        sf::Image image;
+        {
+            const DataFile data = readDataFile(dataPath);
+            if (data.payload.size() != std::uint64_t{data.first} * data.second * 4) {
+                state.SkipWithError("not an image data file");
+                return;
+            }
+            image.create(data.first, data.second, reinterpret_cast<const sf::Uint8*>(data.payload.data()));
+        }
+        for (auto _ : state) {
+            if (!image.saveToFile(target))
+                state.SkipWithError("saveToFile failed");
+        }
+    };
+}
+
+Job soundRead(const std::string& source)
+{
+    return [=](benchmark::State& state) {
+        std::vector<sf::Int16> block(kSoundReadBlock);
+        for (auto _ : state) {
+            sf::InputSoundFile input;
+            if (!input.openFromFile(source)) {
+                state.SkipWithError("openFromFile failed");
+                break;
+            }
+            while (input.read(block.data(), block.size()) > 0)
+                benchmark::DoNotOptimize(block.data());
+        }
+    };
+}
+
+// The samples are in memory before the clock starts; opening, writing and closing are timed.
+Job soundWrite(const std::string& dataPath, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        const DataFile data = readDataFile(dataPath);
+        const std::uint64_t count = data.payload.size() / sizeof(sf::Int16);
+        std::vector<sf::Int16> samples(count);
+        std::copy_n(data.payload.data(), count * sizeof(sf::Int16), reinterpret_cast<char*>(samples.data()));
+        for (auto _ : state) {
+            sf::OutputSoundFile output;
+            if (!output.openFromFile(target, data.first, data.second)) {
+                state.SkipWithError("openFromFile failed");
+                break;
+            }
+            output.write(samples.data(), count);
+        }
+    };
+}
+
+Job readBytes(const std::string& source)
+{
+    return [=](benchmark::State& state) {
+        std::unique_ptr<char[]> block(new char[kIoBlockBytes]);
+        for (auto _ : state) {
+            std::ifstream in(source, std::ios::binary);
+            while (in.read(block.get(), kIoBlockBytes) || in.gcount() > 0)
+                benchmark::DoNotOptimize(block.get());
+        }
+    };
+}
+
+// The bytes are in memory before the clock starts.
+Job writeBytes(std::uint64_t count, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        const std::vector<char> bytes(count, 'x');
+        for (auto _ : state) {
+            std::ofstream out(target, std::ios::binary | std::ios::trunc);
+            for (std::uint64_t written = 0; written < count && out; written += kIoBlockBytes) {
+                const std::uint64_t block = std::min(kIoBlockBytes, count - written);
+                out.write(bytes.data() + written, static_cast<std::streamsize>(block));
+            }
+            out.close();
+            if (!out)
+                state.SkipWithError("writing failed");
+        }
+    };
+}
+
+// What a first touch of memory the process has not used yet costs on this machine: every job
+// that allocates a whole image pays it.
+Job freshMemory(std::uint64_t count)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state) {
+            std::unique_ptr<char[]> bytes(new char[count]);
+            std::memset(bytes.get(), 1, count);
+            benchmark::DoNotOptimize(bytes.get());
+        }
+    };
+}
+
+// Loads the libraries and does nothing: the memory every job above starts from.
+Job idle()
+{
+    return [](benchmark::State& state) {
+        for (auto _ : state)
+            benchmark::ClobberMemory();
+    };
+}
+
+Job makeJob(const std::vector<std::string>& args)
+{
+    const std::string job = args.empty() ? std::string() : args[0];
+    if (args.size() == 3) {
+        if (job == "image-to-data")
+            return imageToData(args[1], args[2]);
+        if (job == "data-to-image")
+            return dataToImage(args[1], args[2]);
+        if (job == "audio-to-data")
+            return audioToData(args[1], args[2]);
+        if (job == "data-to-audio")
+            return dataToAudio(args[1], args[2]);
+        if (job == "image-save")
+            return imageSave(args[1], args[2]);
+        if (job == "sound-write")
+            return soundWrite(args[1], args[2]);
+        if (job == "write-bytes")
+            return writeBytes(std::stoull(args[1]), args[2]);
+    }
+    if (args.size() == 2) {
+        if (job == "image-load")
+            return imageLoad(args[1]);
+        if (job == "sound-read")
+            return soundRead(args[1]);
+        if (job == "read-bytes")
+            return readBytes(args[1]);
+    }
+    if (args.size() == 2 && job == "fresh-memory")
+        return freshMemory(std::stoull(args[1]));
+    if (args.size() == 1 && job == "idle")
+        return idle();
+    return {};
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    // Takes the --benchmark_ flags and leaves the job's words.
+    benchmark::Initialize(&argc, argv);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    const Job job = makeJob(args);
+    if (!job) {
+        std::fputs("usage: ok-bench [--benchmark_...] JOB ARGS... (the jobs are listed in harness.cpp)\n", stderr);
+        return 2;
+    }
+    // One call per process: the driver repeats processes, so each run's peak memory is its own.
+    benchmark::RegisterBenchmark(args[0].c_str(), job)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,432 @@
+#!/usr/bin/env python3
+"""Measures our four conversions against SFML's own codecs and against ImageMagick, libvips,
+ffmpeg and sox, then writes results/benchmark.md, results/ratios.png and results/results.json.
+
+Every measurement is one process: its wall and CPU time come from wait4(), its peak memory
+from /usr/bin/time, and for ok-bench also the time of the job alone, which Google Benchmark
+reports. Each job runs its
+commands round after round, interleaved, and every figure is the median over the rounds.
+Run it through scripts/benchmark.sh, which installs the tools and builds ok-bench first.
+"""
+
+import argparse
+import collections
+import json
+import os
+import shutil
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+MIB = 1 << 20
+IMAGE_SIZES = (4096, 8192)
+IMAGE_FORMATS = ("png", "jpg", "bmp")
+SOUND_FORMATS = ("wav", "flac", "ogg")
+RATE, CHANNELS, SECONDS = 44100, 2, 600
+BATCH_RUNS = 3
+# Memory our code may add to what SFML's API needs: stream buffers, paths, our 128 KiB blocks.
+SLACK_MIB = 8
+# A bounded block, whatever the recording's length: the limit for the audio conversions'
+# memory above what the idle process holds.
+AUDIO_BOUND_MIB = 16
+# Debian's ImageMagick policy caps its pixel cache at 256 MiB, so an 8192 x 8192 image goes
+# through a disk cache; the benchmark's own policy.xml lifts that cap for a fair comparison.
+MAGICK_ENV = dict(os.environ, MAGICK_CONFIGURE_PATH=str(HERE))
+CONVERT = "/usr/bin/convert"  # the real one, whatever stands before it on PATH
+SFML_QUALITY = {"jpg": "90", "ogg": "4"}  # what SFML's writers use: JPEG quality 90, Vorbis 0.4
+
+
+def measure(cmd, env=None):
+    """Runs cmd once: wall seconds, peak RSS in MiB, CPU seconds, standard output.
+
+    The peak comes from /usr/bin/time: a child's own maximum RSS starts at its parent's size,
+    and this Python process is bigger than the smallest jobs."""
+    with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err, \
+            tempfile.NamedTemporaryFile(mode="r") as peak:
+        start = time.perf_counter()
+        proc = subprocess.Popen(["/usr/bin/time", "-f", "%M", "-o", peak.name] + cmd, stdout=out, stderr=err, env=env)
+        _, status, usage = os.wait4(proc.pid, 0)
+        wall = time.perf_counter() - start
+        proc.returncode = os.waitstatus_to_exitcode(status)
+        if proc.returncode != 0:
+            err.seek(0)
+            sys.exit(f"failed ({proc.returncode}): {' '.join(cmd)}\n{err.read().decode(errors='replace')}")
+        out.seek(0)
+        peak_kib = int(peak.read().split()[-1])
+        return wall, peak_kib / 1024, usage.ru_utime + usage.ru_stime, out.read().decode()
+
+
+def job_seconds(gbench_json):
+    """Wall and CPU seconds of the job alone, from ok-bench's Google Benchmark report."""
+    run = json.loads(gbench_json)["benchmarks"][0]
+    if run.get("error_occurred"):
+        sys.exit(f"ok-bench: {run.get('error_message')}")
+    assert run["time_unit"] == "ms"
+    return run["real_time"] / 1000, run["cpu_time"] / 1000
+
+
+def sh(*cmd, env=None):
+    subprocess.run([str(c) for c in cmd], check=True, env=env, stdout=subprocess.DEVNULL)
+
+
+def strip_header(data_file, raw_file):
+    """The peers take headerless raw data: the data file without its 8 header bytes."""
+    with open(data_file, "rb") as src, open(raw_file, "wb") as dst:
+        src.seek(8)
+        shutil.copyfileobj(src, dst, 4 * MIB)
+
+
+def make_inputs(build, inputs):
+    """Generates every input once; later runs reuse them."""
+    inputs.mkdir(parents=True, exist_ok=True)
+    cli = build / "orvantis-kelmrane-convert"
+    for size in IMAGE_SIZES:
+        base = inputs / f"image-{size}"
+        if Path(f"{base}.rgba").exists():
+            continue
+        print(f"generating {size}x{size} images", flush=True)
+        sh(build / "ok-bench-image", size, f"{base}.ppm")
+        # Adaptive row filters, as photo tools write PNGs; libvips' default writes none.
+        sh("vips", "copy", f"{base}.ppm", f"{base}.png[filter=all]")
+        sh("vips", "copy", f"{base}.ppm", f"{base}.jpg[Q=90]")
+        sh("ffmpeg", "-v", "error", "-y", "-i", f"{base}.ppm", "-pix_fmt", "bgr24", f"{base}.bmp")
+        sh(cli, "encrypt", "image", f"{base}.png", f"{base}.dat")
+        strip_header(f"{base}.dat", f"{base}.rgba")
+        os.remove(f"{base}.ppm")
+    base = inputs / "recording"
+    if not Path(f"{base}.s16").exists():
+        print(f"generating a {SECONDS // 60}-minute recording", flush=True)
+        sh("sox", "-n", "-r", RATE, "-c", CHANNELS, "-b", 16, f"{base}.wav",
+           "synth", SECONDS, "pinknoise", "vol", "0.3",
+           "synth", SECONDS, "sine", "mix", "220-880", "synth", SECONDS, "sine", "mix", "330:2000",
+           "tremolo", "0.5", "40")
+        sh("sox", f"{base}.wav", f"{base}.flac")
+        sh("sox", f"{base}.wav", "-C", "4", f"{base}.ogg")
+        sh(cli, "encrypt", "audio", f"{base}.wav", f"{base}.dat")
+        strip_header(f"{base}.dat", f"{base}.s16")
+    tiles = inputs / "tiles"
+    if not tiles.exists():
+        print("generating 200 images of 512x512", flush=True)
+        staging = inputs / "tiles.part"
+        shutil.rmtree(staging, ignore_errors=True)
+        staging.mkdir()
+        sh(build / "ok-bench-image", 8192, staging / "whole.ppm")
+        sh(CONVERT, staging / "whole.ppm", "-crop", "512x512", "+repage", staging / "tile-%03d.png", env=MAGICK_ENV)
+        (staging / "whole.ppm").unlink()
+        for extra in sorted(staging.glob("tile-*.png"))[200:]:
+            extra.unlink()
+        staging.rename(tiles)
+
+
+def image_peers(direction, size, fmt, src, out):
+    """The peers' commands for one image job, by name."""
+    dims = f"{size}x{size}"
+    quality = SFML_QUALITY.get(fmt)
+    if direction == "image-to-data":
+        peers = {
+            "ImageMagick": [CONVERT, src, "-depth", "8", f"RGBA:{out}"],
+            "libvips": ["vips", "bandjoin_const", src, f"{out}.raw", "255"],
+            "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-i", src, "-f", "rawvideo", "-pix_fmt", "rgba", out],
+        }
+    else:
+        peers = {
+            "ImageMagick": [CONVERT, "-size", dims, "-depth", "8", f"RGBA:{src}"]
+            + (["-quality", quality] if quality else []) + [out],
+            "libvips": ["vips", "rawload", src, f"{out}[Q={quality}]" if quality else out, str(size), str(size), "4"],
+            "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", dims, "-i", src]
+            + (["-q:v", "2"] if quality else []) + [out],
+        }
+    if fmt == "bmp":
+        del peers["libvips"]  # it has no BMP codec of its own: it would hand the file to ImageMagick
+    return peers
+
+
+def sound_peers(direction, fmt, src, out):
+    raw = ["-t", "raw", "-r", str(RATE), "-c", str(CHANNELS), "-e", "signed", "-b", "16"]
+    if direction == "audio-to-data":
+        return {
+            "sox": ["sox", src, "-t", "raw", "-e", "signed", "-b", "16", out],
+            "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-i", src, "-f", "s16le", "-c:a", "pcm_s16le", out],
+        }
+    vorbis = fmt == "ogg"
+    return {
+        "sox": ["sox"] + raw + [src] + (["-C", SFML_QUALITY["ogg"]] if vorbis else []) + [out],
+        "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", str(RATE), "-ac", str(CHANNELS), "-i", src]
+        + (["-c:a", "libvorbis", "-q:a", SFML_QUALITY["ogg"]] if vorbis else []) + [out],
+    }
+
+
+def define_jobs(build, inputs, scratch):
+    """Each job: our conversion, the SFML codec and the file I/O beneath it, and its peers."""
+    bench = [str(build / "ok-bench"), "--benchmark_format=json"]
+    jobs = []
+
+    def add(direction, label, src, out, codec, io, peers, data_file):
+        jobs.append({
+            "direction": direction, "label": label, "out": out, "encoded": not out.endswith(".dat"),
+            "payload_mib": (os.path.getsize(data_file) - 8) / MIB,
+            "ours": bench + [direction, src, out], "codec": bench + codec, "io": bench + io, "peers": peers,
+        })
+
+    data_out = str(scratch / "out.dat")
+    for size in IMAGE_SIZES:
+        base = inputs / f"image-{size}"
+        data = f"{base}.dat"
+        for fmt in IMAGE_FORMATS:
+            src = f"{base}.{fmt}"
+            add("image-to-data", f"Image to Data {size}² {fmt.upper()}", src, data_out,
+                ["image-load", src], ["write-bytes", str(os.path.getsize(data)), data_out],
+                image_peers("image-to-data", size, fmt, src, data_out), data)
+        for fmt in IMAGE_FORMATS:
+            out = str(scratch / f"out.{fmt}")
+            add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
+                ["image-save", data, out], ["read-bytes", data],
+                image_peers("data-to-image", size, fmt, f"{base}.rgba", out), data)
+    base = inputs / "recording"
+    data = f"{base}.dat"
+    minutes = f"{SECONDS // 60} min"
+    for fmt in SOUND_FORMATS:
+        src = f"{base}.{fmt}"
+        add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
+            ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
+            sound_peers("audio-to-data", fmt, src, data_out), data)
+    for fmt in SOUND_FORMATS:
+        out = str(scratch / f"out.{fmt}")
+        add("data-to-audio", f"Data to Audio {minutes} {fmt.upper()}", data, out,
+            ["sound-write", data, out], ["read-bytes", data],
+            sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
+    return jobs
+
+
+def remove_outputs(out):
+    for path in (out, f"{out}.raw"):
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def planned_rounds(first_round_s):
+    """Rounds for ours and its floor, and for the peers: the 5 % target needs the former most."""
+    if first_round_s <= 15:
+        return 5, 3
+    if first_round_s <= 60:
+        return 3, 3
+    return 3, 1
+
+
+Sample = collections.namedtuple("Sample", "job_s job_cpu_s wall_s peak_mib cpu_s")
+
+
+def run_job(job, fixed_rounds=None):
+    """Runs the job's commands in interleaved rounds; returns the medians of each."""
+    floor_part = {"ours": job["ours"], "codec": job["codec"], "io": job["io"]}
+    commands = {**floor_part, **job["peers"]}
+    samples = {name: [] for name in commands}
+    sizes = {}
+
+    def one_round(names):
+        for name in names:
+            cmd = commands[name]
+            remove_outputs(job["out"])
+            wall, peak, cpu, report = measure(cmd, env=MAGICK_ENV if cmd[0] == CONVERT else None)
+            job_s, job_cpu_s = job_seconds(report) if name in floor_part else (wall, cpu)
+            samples[name].append(Sample(job_s, job_cpu_s, wall, peak, cpu))
+            written = [p for p in (job["out"], f"{job['out']}.raw") if os.path.exists(p)]
+            if written and name != "io":
+                sizes[name] = os.path.getsize(written[0])
+        remove_outputs(job["out"])
+
+    started = time.perf_counter()
+    one_round(commands)
+    ours_rounds, peer_rounds = (fixed_rounds,) * 2 if fixed_rounds else planned_rounds(time.perf_counter() - started)
+    for r in range(1, max(ours_rounds, peer_rounds)):
+        one_round([n for n in commands if r < (ours_rounds if n in floor_part else peer_rounds)])
+    medians = {name: Sample(*(statistics.median(column) for column in zip(*runs))) for name, runs in samples.items()}
+    return {"rounds": f"{ours_rounds}/{peer_rounds}", "medians": medians, "sizes": sizes,
+            "samples": {name: [s._asdict() for s in runs] for name, runs in samples.items()},
+            "seconds": time.perf_counter() - started}
+
+
+def summarise(job, result, idle_peak):
+    m = result["medians"]
+    ours = m["ours"]
+    peers = {name: m[name] for name in job["peers"]}
+    fastest = min(peers, key=lambda name: peers[name].wall_s)
+    if job["direction"] in ("audio-to-data", "data-to-audio"):
+        memory_limit = idle_peak + AUDIO_BOUND_MIB
+    else:
+        memory_limit = m["codec"].peak_mib + SLACK_MIB
+    return {
+        "label": job["label"], "rounds": result["rounds"], "seconds": result["seconds"],
+        "ours_s": ours.job_s, "ours_process_s": ours.wall_s, "codec_s": m["codec"].job_s, "io_s": m["io"].job_s,
+        "over_floor": ours.job_s / (m["codec"].job_s + m["io"].job_s),
+        "over_floor_cpu": ours.job_cpu_s / (m["codec"].job_cpu_s + m["io"].job_cpu_s),
+        "peers_s": {name: peers[name].wall_s for name in peers},
+        "peers_cpu_s": {name: peers[name].cpu_s for name in peers},
+        "fastest_peer": fastest, "over_peer": ours.wall_s / peers[fastest].wall_s,
+        "ours_peak_mib": ours.peak_mib, "codec_peak_mib": m["codec"].peak_mib, "memory_limit_mib": memory_limit,
+        "payload_mib": job["payload_mib"], "peers_peak_mib": {name: peers[name].peak_mib for name in peers},
+        "sizes": result["sizes"] if job["encoded"] else {}, "samples": result["samples"],
+    }
+
+
+def run_batch(build, inputs, scratch, results):
+    """200 small PNGs: our command line with two jobs against ImageMagick in a loop and with xargs -P2."""
+    tiles = sorted(str(p) for p in (inputs / "tiles").glob("*.png"))
+    out = scratch / "batch"
+    cli = build / "orvantis-kelmrane-convert"
+    listing = scratch / "tiles.txt"
+    listing.write_text("\n".join(tiles) + "\n")
+
+    def magick_to_data(var):
+        """ImageMagick's command for the file named in shell variable var."""
+        return f'{CONVERT} "${var}" -depth 8 "RGBA:{out}/$(basename "${var}" .png).dat"'
+
+    commands = {
+        "ours -j 2": f"{cli} encrypt image -j 2 --out-dir {out} {' '.join(tiles)}",
+        "ours -j 1": f"{cli} encrypt image -j 1 --out-dir {out} {' '.join(tiles)}",
+        "ImageMagick loop": f"while read -r f; do {magick_to_data('f')}; done < {listing}",
+        "ImageMagick xargs -P2": f"xargs -P2 -n1 sh -c '{magick_to_data('0')}' < {listing}",
+    }
+    report = results / "batch.json"
+    cmd = ["hyperfine", "--style", "none", "--runs", str(BATCH_RUNS), "--prepare", f"rm -rf {out} && mkdir -p {out}", "--export-json", str(report)]
+    for name, command in commands.items():
+        cmd += ["-n", name, command]
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL)
+    shutil.rmtree(out, ignore_errors=True)
+    return [{"name": r["command"], "median_s": r["median"], "mean_s": r["mean"], "stddev_s": r["stddev"]}
+            for r in json.loads(report.read_text())["results"]]
+
+
+def seconds(value):
+    return f"{value:.3f}" if value < 10 else f"{value:.2f}"
+
+
+PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox")
+FLOOR_LIMIT = 1.05
+
+
+def ratio(value, limit=None):
+    text = f"{value:.2f}"
+    return f"**{text}**" if limit and value > limit else text
+
+
+def markdown(rows, batch, idle_peak, fresh_s):
+    peer_header = " | ".join(PEER_NAMES)
+    peer_align = "---:|" * len(PEER_NAMES)
+    lines = [
+        "## Wall time (seconds, medians)", "",
+        f"On this machine a process's first touch of 256 MiB of new memory takes {fresh_s:.2f} s: "
+        "a job that allocates whole images pays that for each of them.", "",
+        "Rounds: ours, SFML codec and file I/O / the peers. Ours, SFML codec and file I/O are the job alone "
+        "inside ok-bench; ours / floor is ours over SFML codec + file I/O, in wall time and in CPU time "
+        f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
+        f"| job | rounds | ours | SFML codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
+        f"|---|:-:|---:|---:|---:|---:|---:|---:|{peer_align}---|",
+    ]
+    for r in rows:
+        peers = " | ".join(seconds(r["peers_s"][n]) if n in r["peers_s"] else "–" for n in PEER_NAMES)
+        lines.append(
+            f"| {r['label']} | {r['rounds']} | {seconds(r['ours_s'])} | {seconds(r['codec_s'])} | {seconds(r['io_s'])} "
+            f"| {ratio(r['over_floor'], FLOOR_LIMIT)} | {ratio(r['over_floor_cpu'], FLOOR_LIMIT)} "
+            f"| {seconds(r['ours_process_s'])} | {peers} | {ratio(r['over_peer'])} ({r['fastest_peer']}) |")
+    lines += [
+        "", "## Peak memory (MiB, medians)", "",
+        f"Limit: images, what SFML alone needs for the job plus {SLACK_MIB} MiB; audio, the idle ok-bench process "
+        f"({idle_peak:.1f} MiB) plus {AUDIO_BOUND_MIB} MiB, whatever the recording's length.", "",
+        f"| job | payload | ours | SFML codec alone | limit | met | {peer_header} |",
+        f"|---|---:|---:|---:|---:|:-:|{peer_align}",
+    ]
+    for r in rows:
+        peers = " | ".join(f"{r['peers_peak_mib'][n]:.0f}" if n in r["peers_peak_mib"] else "–" for n in PEER_NAMES)
+        met = "yes" if r["ours_peak_mib"] <= r["memory_limit_mib"] else "**no**"
+        lines.append(
+            f"| {r['label']} | {r['payload_mib']:.0f} | {r['ours_peak_mib']:.1f} | {r['codec_peak_mib']:.1f} "
+            f"| {r['memory_limit_mib']:.1f} | {met} | {peers} |")
+    lines += [
+        "", "## Output sizes (MiB)", "",
+        f"| job | ours (SFML's writer) | {peer_header} |", f"|---|---:|{peer_align}",
+    ]
+    for r in rows:
+        if r["sizes"]:
+            sizes = r["sizes"]
+            peers = " | ".join(f"{sizes[n] / MIB:.1f}" if n in sizes else "–" for n in PEER_NAMES)
+            lines.append(f"| {r['label']} | {sizes['ours'] / MIB:.1f} | {peers} |")
+    if batch:
+        lines += [
+            "", f"## Batch: 200 PNGs of 512² to data files (seconds, hyperfine, {BATCH_RUNS} runs)", "",
+            "| command | median | mean ± σ |", "|---|---:|---:|",
+        ]
+        for b in batch:
+            lines.append(f"| {b['name']} | {b['median_s']:.2f} | {b['mean_s']:.2f} ± {b['stddev_s']:.2f} |")
+    return "\n".join(lines) + "\n"
+
+
+def plot(rows, results):
+    data = results / "ratios.dat"
+    with open(data, "w") as f:
+        for r in rows:
+            f.write(f"\"{r['label']}\" {r['over_floor']:.4f} {r['over_peer']:.4f}\n")
+    script = f"""
+set terminal pngcairo size 1400,700 font ",10"
+set output "{results / 'ratios.png'}"
+set title "Our conversions: time over SFML's floor and over the fastest peer (medians, log scale)"
+set style data histograms
+set style histogram clustered gap 1
+set style fill solid 0.8 border -1
+set logscale y 2
+set yrange [0.25:16]
+set ylabel "ratio"
+set xtics rotate by 45 right scale 0
+set bmargin 9
+set grid ytics
+set key top left
+set arrow from graph 0, first {FLOOR_LIMIT} to graph 1, first {FLOOR_LIMIT} nohead dt 2 lc rgb "red"
+plot "{data}" using 2:xtic(1) title "ours / SFML floor (limit {FLOOR_LIMIT}, dashed)", "" using 3 title "ours / fastest peer"
+"""
+    subprocess.run(["gnuplot"], input=script.encode(), check=True)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", type=Path, default=HERE.parent / "build-bench")
+    parser.add_argument("--only", default="", help="run only the jobs whose label contains this text")
+    parser.add_argument("--no-batch", action="store_true", help="skip the batch of 200 PNGs")
+    parser.add_argument("--rounds", type=int, help="rounds per job for every command, instead of 5/3 or fewer")
+    args = parser.parse_args()
+    build = args.build.resolve()
+    inputs, results, scratch = build / "inputs", build / "results", build / "scratch"
+    results.mkdir(parents=True, exist_ok=True)
+    scratch.mkdir(parents=True, exist_ok=True)
+    started = time.perf_counter()
+
+    make_inputs(build, inputs)
+    bench = [str(build / "ok-bench"), "--benchmark_format=json"]
+    idle_peak = statistics.median(measure(bench + ["idle"])[1] for _ in range(3))
+    fresh_s = statistics.median(job_seconds(measure(bench + ["fresh-memory", str(256 * MIB)])[3])[0] for _ in range(3))
+    rows = []
+    for job in define_jobs(build, inputs, scratch):
+        if args.only not in job["label"]:
+            continue
+        print(f"{job['label']} ...", end=" ", flush=True)
+        row = summarise(job, run_job(job, args.rounds), idle_peak)
+        print(f"ours {seconds(row['ours_s'])} s, ours/floor {row['over_floor']:.3f}, "
+              f"ours/{row['fastest_peer']} {row['over_peer']:.2f}", flush=True)
+        rows.append(row)
+    batch = [] if args.no_batch else run_batch(build, inputs, scratch, results)
+
+    table = markdown(rows, batch, idle_peak, fresh_s)
+    (results / "benchmark.md").write_text(table)
+    (results / "results.json").write_text(json.dumps({"jobs": rows, "batch": batch, "idle_peak_mib": idle_peak, "fresh_256mib_s": fresh_s}, indent=1))
+    if rows:
+        plot(rows, results)
+    print()
+    print(table)
+    print(f"Written to {results} in {(time.perf_counter() - started) / 60:.1f} minutes.")
+
+
+if __name__ == "__main__":
+    main()
