@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, the program and the tests need.
+# Installs every Debian package the build and the program need; with --tests also what the tests
+# need, with --windows the cross tools and Wine, with --benchmark the benchmark's peers.
 # Safe to run twice: apt-get update runs only when a package is missing.
 set -euo pipefail
 
@@ -17,10 +18,19 @@ test_packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
 )
 
+windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64 fonts-wine)
+# libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats.
+benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base hyperfine gnuplot-nox time python3)
+
 wanted=("${build_packages[@]}")
-if [[ "${1:-}" == "--tests" ]]; then
-  wanted+=("${test_packages[@]}")
-fi
+for group in "$@"; do
+  case "$group" in
+    --tests) wanted+=("${test_packages[@]}") ;;
+    --windows) wanted+=("${windows_packages[@]}") ;;
+    --benchmark) wanted+=("${benchmark_packages[@]}") ;;
+    *) echo "usage: $0 [--tests] [--windows] [--benchmark]" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for pkg in "${wanted[@]}"; do

@@ -16,26 +16,14 @@ set -euo pipefail
 readonly EXIT_UNAVAILABLE=77
 repo_dir=$(cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd)
 readonly repo_dir
-readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev cmake make wine wine64 fonts-wine)
 
 say() { echo "build-program: $*"; }
 
 ensure_tools() {
-  local missing=() pkg
-  for pkg in "${tools[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-      missing+=("$pkg")
-    fi
-  done
-  if ((${#missing[@]} == 0)); then
-    return
-  fi
-  say "installing ${missing[*]}"
-  export DEBIAN_FRONTEND=noninteractive
   local log=$build_dir/apt-install.log
-  if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  if ! bash "$repo_dir/scripts/install-deps.sh" --windows >"$log" 2>&1; then
     tail -n 20 "$log" >&2
-    echo "build-program: skipped: cannot install ${missing[*]} (see $log)" >&2
+    echo "build-program: skipped: cannot install the cross tools and Wine (see $log)" >&2
     exit "$EXIT_UNAVAILABLE"
   fi
 }
