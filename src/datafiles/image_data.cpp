@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <fstream>
 #include <limits>
-#include <memory>
 
 namespace {
 
@@ -102,14 +101,15 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
         if (!encoderTakes(target, width, height))
             return ImageOutcome::ImageNotSaved;
 
-        // Left uninitialised: only the part the file lacks is zeroed (transparent black), so a
-        // whole file is not paid for twice.
+        // Read straight into the image's own pixels, which start transparent black where the
+        // file is too short: a buffer of ours and SFML's copy of it would touch twice the memory
+        // of a whole image first. The pixels live in the image's non-const storage.
+        image.create(width, height, sf::Color::Transparent);
         const std::uint64_t pixelBytes = std::uint64_t{width} * height * 4;
-        std::unique_ptr<std::uint8_t[]> pixels(new std::uint8_t[pixelBytes]);
-        in.read(reinterpret_cast<char*>(pixels.get()), static_cast<std::streamsize>(pixelBytes));
-        std::fill(pixels.get() + in.gcount(), pixels.get() + pixelBytes, std::uint8_t{0});
-        image.create(width, height, pixels.get());
-    }  // the image holds its own copy: the source and our buffer are released before encoding
+        if (pixelBytes > 0)
+            in.read(reinterpret_cast<char*>(const_cast<sf::Uint8*>(image.getPixelsPtr())),
+                    static_cast<std::streamsize>(pixelBytes));
+    }  // the source is closed before encoding
 
     if (!targetIsWritable(target))
         return ImageOutcome::ImageNotSaved;
