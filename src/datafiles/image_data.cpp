@@ -28,17 +28,15 @@ constexpr std::uint64_t kMaxPixelCount = std::numeric_limits<std::uint32_t>::max
 // only the low 16 bits of each side.
 bool encoderTakes(const std::string& target, std::uint32_t width, std::uint32_t height)
 {
-    const std::string name = fileSystemPath(target).filename().u8string();
-    const std::size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot + 1);
+    std::string extension = extensionAsSfmlSeesIt(target);
     for (char& c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     constexpr std::uint64_t kLargestInt = std::numeric_limits<std::int32_t>::max();
-    if (extension == "png")
+    if (extension == ".png")
         return (std::uint64_t{width} * 4 + 1) * height <= kLargestInt;
-    if (extension == "bmp")
+    if (extension == ".bmp")
         return 54 + (std::uint64_t{width} * 3 + 3) * height <= kLargestInt;
-    if (extension == "tga" || extension == "jpg" || extension == "jpeg")
+    if (extension == ".tga" || extension == ".jpg" || extension == ".jpeg")
         return width <= 0xFFFF && height <= 0xFFFF;
     return true;
 }

@@ -24,15 +24,14 @@ fs::path finalPath(const std::string& target)
     return path;
 }
 
-// The name's tail from its last dot, as SFML sees it; std::filesystem gives ".png" no extension.
+}  // namespace
+
 std::string extensionAsSfmlSeesIt(const std::string& target)
 {
     const std::string name = fileSystemPath(target).filename().u8string();
     const std::size_t dot = name.rfind('.');
     return dot == std::string::npos ? std::string() : name.substr(dot);
 }
-
-}  // namespace
 
 fs::path fileSystemPath(const std::string& utf8Path)
 {

@@ -8,6 +8,10 @@
 // Our paths are UTF-8 whatever the platform's narrow encoding is.
 std::filesystem::path fileSystemPath(const std::string& utf8Path);
 
+// The name's tail from its last dot, dot included, as SFML picks its encoder by it (compared
+// without regard to case); std::filesystem gives ".png" no extension.
+std::string extensionAsSfmlSeesIt(const std::string& target);
+
 // False when the target could not be opened for writing (a folder, a read-only file, a missing
 // folder) or could not be replaced by a rename (a device, a pipe); checked without touching an
 // existing target.

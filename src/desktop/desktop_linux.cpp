@@ -13,6 +13,7 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -65,54 +66,66 @@ void noticeInWindow(const std::string& caption, const std::string& text, Message
     notices().push_back({caption, text, kind});
 }
 
+// One run of the picked dialog program, attached to our window.
+struct DesktopDialog {
+    DialogProgram program;
+    DialogRun run;
+
+    bool started() const { return program != DialogProgram::None && run.startError == 0; }
+};
+
+DesktopDialog runDesktopDialog(sf::Window& window,
+                               const std::function<std::vector<std::string>(DialogProgram, unsigned long)>& arguments)
+{
+    DesktopDialog dialog{dialogProgram(), {}};
+    if (dialog.program != DialogProgram::None) {
+        dialog.run = runDialog(arguments(dialog.program, window.getSystemHandle()));
+        dropInputDuringDialog(window);
+    }
+    return dialog;
+}
+
 }  // namespace
 
 std::string chooseFile(sf::Window& window)
 {
-    const DialogProgram program = dialogProgram();
-    DialogRun run;
-    if (program != DialogProgram::None) {
-        std::error_code error;
-        run = runDialog(fileChooserArguments(program, window.getSystemHandle(),
-                                             std::filesystem::current_path(error).string()));
-        dropInputDuringDialog(window);
-    }
-    if (program == DialogProgram::None || run.startError != 0) {
+    std::error_code error;
+    const std::string startFolder = std::filesystem::current_path(error).string();
+    DesktopDialog dialog = runDesktopDialog(window, [&](DialogProgram program, unsigned long windowId) {
+        return fileChooserArguments(program, windowId, startFolder);
+    });
+    if (!dialog.started()) {
         noticeInWindow("OpenFile", "There is no file chooser; type the path into the field instead.",
                        MessageKind::Error);
         return {};
     }
-    if (run.exitCode != 0)
+    std::string& path = dialog.run.output;
+    if (dialog.run.exitCode != 0)
         return {};
-    if (!run.output.empty() && run.output.back() == '\n')
-        run.output.pop_back();
+    if (!path.empty() && path.back() == '\n')
+        path.pop_back();
     // The dialogs also return a name typed into their location bar that names no file.
-    std::error_code error;
-    if (run.output.empty() || !std::filesystem::exists(run.output, error) ||
-        std::filesystem::is_directory(run.output, error))
+    if (path.empty() || !std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error))
         return {};
-    return run.output;
+    return path;
 }
 
 void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind)
 {
-    const DialogProgram program = dialogProgram();
-    DialogRun run;
-    if (program != DialogProgram::None) {
-        run = runDialog(messageArguments(program, window.getSystemHandle(), text, caption, kind));
-        dropInputDuringDialog(window);
-    }
-    if (program != DialogProgram::None && run.startError == 0) {
+    const DesktopDialog dialog = runDesktopDialog(window, [&](DialogProgram program, unsigned long windowId) {
+        return messageArguments(program, windowId, text, caption, kind);
+    });
+    if (dialog.started()) {
         beep(kind);
         return;
     }
     // The outcome of a conversion must reach the user somehow: on standard error, and in our window.
-    if (program == DialogProgram::None)
+    if (dialog.program == DialogProgram::None)
         std::fprintf(stderr, "no dialog program (zenity or kdialog) found: cannot show \"%s: %s\"\n", caption.c_str(),
                      text.c_str());
     else
-        std::fprintf(stderr, "cannot start %s (%s): cannot show \"%s: %s\"\n", programName(program),
-                     std::strerror(run.startError), caption.c_str(), text.c_str());
+        std::fprintf(stderr, "cannot start %s (%s): cannot show \"%s: %s\"\n", programName(dialog.program),
+                     std::strerror(dialog.run.startError), caption.c_str(), text.c_str());
     noticeInWindow(caption, text, kind);
 }
 

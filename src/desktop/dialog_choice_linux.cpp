@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <mutex>
 #include <sstream>
 
 namespace {
@@ -58,13 +57,12 @@ DialogProgram pickDialogProgram(const std::string& currentDesktop, bool zenityFo
 DialogProgram dialogProgram()
 {
     // Once per run; looked up again only if PATH or the desktop changed, as they do in tests.
-    static std::mutex mutex;
+    // Only the UI thread shows dialogs, so no lock.
     static std::string pickedFor;
     static DialogProgram picked = DialogProgram::None;
     const std::string path = environmentValue("PATH");
     const std::string desktop = environmentValue("XDG_CURRENT_DESKTOP");
     const std::string key = path + '\n' + desktop;
-    std::lock_guard<std::mutex> lock(mutex);
     if (key != pickedFor) {
         picked = pickDialogProgram(desktop, isOnPath("zenity", path), isOnPath("kdialog", path));
         pickedFor = key;
