@@ -34,7 +34,7 @@ TEST_P(AudioToDataLayout, writesRateChannelsAndEverySampleLittleEndian)
 
     const Bytes written = readBytes(folder.path("out.dat"));
     EXPECT_EQ(written.size(), 8 + 2 * samples.size());
-    EXPECT_EQ(written, dataFile(sound.sampleRate, sound.channelCount, samples));
+    EXPECT_EQ(written, audioDataFile(sound.sampleRate, sound.channelCount, samples));
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{std::string("source.") + sound.extension, "out.dat"}));
 }
 
@@ -61,7 +61,7 @@ TEST(AudioToData, keepsAnIncompleteLastFrame)
 
     EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
 
-    EXPECT_EQ(readBytes(folder.path("out.dat")), dataFile(44100, 2, samples));
+    EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
 }
 
 class DataToAudioRoundTrip : public ::testing::TestWithParam<SoundCase> {};
@@ -71,7 +71,7 @@ TEST_P(DataToAudioRoundTrip, soundFileHoldsTheSamplesAndConvertsBackToTheSameByt
     const SoundCase& sound = GetParam();
     ScratchFolder folder;
     const Samples samples = knownSamples(sound.frames * sound.channelCount);
-    const Bytes data = dataFile(sound.sampleRate, sound.channelCount, samples);
+    const Bytes data = audioDataFile(sound.sampleRate, sound.channelCount, samples);
     writeBytes(folder.path("in.dat"), data);
     const std::string target = folder.path(std::string("out.") + sound.extension);
     writeBytes(target, kPreviousTarget);
@@ -111,7 +111,7 @@ TEST_P(OggVorbis, dataToOggKeepsRateChannelsLengthAndTone)
     const unsigned channelCount = GetParam();
     ScratchFolder folder;
     const Samples samples = tone(8000, channelCount, 44100);
-    writeBytes(folder.path("in.dat"), dataFile(44100, channelCount, samples));
+    writeBytes(folder.path("in.dat"), audioDataFile(44100, channelCount, samples));
 
     EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), folder.path("out.ogg")), AudioOutcome::Decrypted);
 
@@ -137,7 +137,7 @@ TEST_P(OggVorbis, oggToDataHoldsWhatTheDecoderDelivers)
 
     EXPECT_EQ(audioFileToData(folder.path("in.ogg"), folder.path("out.dat")), AudioOutcome::Encrypted);
 
-    EXPECT_EQ(readBytes(folder.path("out.dat")), dataFile(32000, channelCount, decoded.samples));
+    EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(32000, channelCount, decoded.samples));
     EXPECT_LT(meanDifference(samples, decoded.samples), 300.0);
 }
 
@@ -164,7 +164,7 @@ TEST_P(DataToAudioTrailing, writesOnlyTheWholeFrames)
     const Samples samples = tone(500, trailing.channelCount, 44100);
     Samples stored = samples;
     stored.resize(wholeSamples + trailing.extraSamples, 0x7777);
-    Bytes data = dataFile(44100, trailing.channelCount, stored);
+    Bytes data = audioDataFile(44100, trailing.channelCount, stored);
     if (trailing.oddByte)
         data.push_back(0x55);
     writeBytes(folder.path("in.dat"), data);
@@ -248,27 +248,27 @@ std::vector<FailureCase> dataToAudioFailures()
         {"missing_source", SourceKind::Missing, {}, "out.wav", TargetKind::ExistingFile, AudioOutcome::SourceNotReadable},
         {"source_is_a_folder", SourceKind::Folder, {}, "out.wav", TargetKind::ExistingFile,
          AudioOutcome::SourceNotReadable},
-        {"header_only", SourceKind::File, dataFile(44100, 2, {}), "out.wav", TargetKind::ExistingFile,
+        {"header_only", SourceKind::File, audioDataFile(44100, 2, {}), "out.wav", TargetKind::ExistingFile,
          AudioOutcome::FormatRefused},
         {"header_and_an_odd_byte", SourceKind::File, {0x44, 0xAC, 0, 0, 1, 0, 0, 0, 0x12}, "out.wav",
          TargetKind::ExistingFile, AudioOutcome::FormatRefused},
-        {"less_than_one_frame", SourceKind::File, dataFile(44100, 6, knownSamples(5)), "out.flac",
+        {"less_than_one_frame", SourceKind::File, audioDataFile(44100, 6, knownSamples(5)), "out.flac",
          TargetKind::ExistingFile, AudioOutcome::FormatRefused},
-        {"rate_zero", SourceKind::File, dataFile(0, 2, samples), "out.wav", TargetKind::ExistingFile,
+        {"rate_zero", SourceKind::File, audioDataFile(0, 2, samples), "out.wav", TargetKind::ExistingFile,
          AudioOutcome::FormatRefused},
-        {"no_channels", SourceKind::File, dataFile(44100, 0, samples), "out.wav", TargetKind::ExistingFile,
+        {"no_channels", SourceKind::File, audioDataFile(44100, 0, samples), "out.wav", TargetKind::ExistingFile,
          AudioOutcome::FormatRefused},
-        {"unknown_extension", SourceKind::File, dataFile(44100, 2, samples), "out.mp3", TargetKind::ExistingFile,
+        {"unknown_extension", SourceKind::File, audioDataFile(44100, 2, samples), "out.mp3", TargetKind::ExistingFile,
          AudioOutcome::TargetNotWritable},
-        {"no_extension", SourceKind::File, dataFile(44100, 2, samples), "out", TargetKind::ExistingFile,
+        {"no_extension", SourceKind::File, audioDataFile(44100, 2, samples), "out", TargetKind::ExistingFile,
          AudioOutcome::TargetNotWritable},
-        {"target_is_a_folder", SourceKind::File, dataFile(44100, 2, samples), "out.wav", TargetKind::Folder,
+        {"target_is_a_folder", SourceKind::File, audioDataFile(44100, 2, samples), "out.wav", TargetKind::Folder,
          AudioOutcome::TargetNotWritable},
-        {"target_in_a_missing_folder", SourceKind::File, dataFile(44100, 2, samples), "out.wav",
+        {"target_in_a_missing_folder", SourceKind::File, audioDataFile(44100, 2, samples), "out.wav",
          TargetKind::InMissingFolder, AudioOutcome::TargetNotWritable},
     };
     for (std::size_t length = 0; length < 8; ++length) {
-        Bytes shortFile = dataFile(44100, 2, {});
+        Bytes shortFile = audioDataFile(44100, 2, {});
         shortFile.resize(length);
         cases.push_back({"header_of_" + std::to_string(length) + "_bytes", SourceKind::File, shortFile, "out.wav",
                          TargetKind::ExistingFile, AudioOutcome::HeaderTooShort});
@@ -276,22 +276,22 @@ std::vector<FailureCase> dataToAudioFailures()
     for (const std::string extension : {"wav", "ogg", "flac"}) {
         for (std::uint32_t channels : {3u, 5u, 9u, 0xFFFFFFFFu})
             cases.push_back({extension + "_" + std::to_string(channels) + "_channels", SourceKind::File,
-                             dataFile(44100, channels, knownSamples(channels > 9 ? 64 : 9 * channels)),
+                             audioDataFile(44100, channels, knownSamples(channels > 9 ? 64 : 9 * channels)),
                              "out." + extension, TargetKind::ExistingFile, AudioOutcome::FormatRefused});
         // Beyond OpenAL's signed rate, or a byte rate SFML's WAV writer would wrap.
-        cases.push_back({extension + "_rate_ffffffff", SourceKind::File, dataFile(0xFFFFFFFF, 1, samples),
+        cases.push_back({extension + "_rate_ffffffff", SourceKind::File, audioDataFile(0xFFFFFFFF, 1, samples),
                          "out." + extension, TargetKind::ExistingFile, AudioOutcome::FormatRefused});
-        cases.push_back({extension + "_rate_80000000_mono", SourceKind::File, dataFile(0x80000000, 1, samples),
+        cases.push_back({extension + "_rate_80000000_mono", SourceKind::File, audioDataFile(0x80000000, 1, samples),
                          "out." + extension, TargetKind::ExistingFile, AudioOutcome::FormatRefused});
-        cases.push_back({extension + "_byte_rate_past_32_bits", SourceKind::File, dataFile(0x10000000, 8, samples),
+        cases.push_back({extension + "_byte_rate_past_32_bits", SourceKind::File, audioDataFile(0x10000000, 8, samples),
                          "out." + extension, TargetKind::ExistingFile, AudioOutcome::FormatRefused});
     }
     // Rates the encoders themselves refuse; libFLAC creates its file before refusing.
-    cases.push_back({"flac_rate_past_its_limit", SourceKind::File, dataFile(655351, 2, samples), "out.flac",
+    cases.push_back({"flac_rate_past_its_limit", SourceKind::File, audioDataFile(655351, 2, samples), "out.flac",
                      TargetKind::ExistingFile, AudioOutcome::TargetNotWritable});
-    cases.push_back({"flac_rate_outside_its_subset", SourceKind::File, dataFile(65537, 2, samples), "out.flac",
+    cases.push_back({"flac_rate_outside_its_subset", SourceKind::File, audioDataFile(65537, 2, samples), "out.flac",
                      TargetKind::ExistingFile, AudioOutcome::TargetNotWritable});
-    cases.push_back({"ogg_rate_past_its_limit", SourceKind::File, dataFile(700000, 2, samples), "out.ogg",
+    cases.push_back({"ogg_rate_past_its_limit", SourceKind::File, audioDataFile(700000, 2, samples), "out.ogg",
                      TargetKind::ExistingFile, AudioOutcome::TargetNotWritable});
     return cases;
 }
@@ -319,7 +319,7 @@ std::vector<FailureCase> audioToDataFailures()
         {"empty_file", SourceKind::File, {}, "out.dat", TargetKind::ExistingFile, AudioOutcome::SourceNotAudio},
         {"text_file", SourceKind::File, Bytes{'n', 'o', 't', ' ', 's', 'o', 'u', 'n', 'd'}, "out.dat",
          TargetKind::ExistingFile, AudioOutcome::SourceNotAudio},
-        {"a_data_file", SourceKind::File, dataFile(44100, 2, samples), "out.dat", TargetKind::ExistingFile,
+        {"a_data_file", SourceKind::File, audioDataFile(44100, 2, samples), "out.dat", TargetKind::ExistingFile,
          AudioOutcome::SourceNotAudio},
         {"wav_announcing_more_than_it_holds", SourceKind::File, wavFile(44100, 2, 100000, samples), "out.dat",
          TargetKind::ExistingFile, AudioOutcome::SourceNotAudio},
@@ -371,7 +371,7 @@ TEST_P(DataToAudioRateEdges, encodesTheRateAsGiven)
     const RateCase& edge = GetParam();
     ScratchFolder folder;
     const Samples samples = tone(300, edge.channelCount, 44100);
-    writeBytes(folder.path("in.dat"), dataFile(edge.sampleRate, edge.channelCount, samples));
+    writeBytes(folder.path("in.dat"), audioDataFile(edge.sampleRate, edge.channelCount, samples));
     const std::string target = folder.path(std::string("out.") + edge.extension);
 
     EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::Decrypted);
@@ -410,7 +410,7 @@ TEST(AudioDataPaths, utf8NamesConvertBothWays)
     EXPECT_EQ(audioFileToData(folder.path("Grüße.wav"), folder.path("Klänge ✓.dat")), AudioOutcome::Encrypted);
     EXPECT_EQ(dataToAudioWithin(folder.path("Klänge ✓.dat"), folder.path("zurück.flac")), AudioOutcome::Decrypted);
 
-    EXPECT_EQ(readBytes(folder.path("Klänge ✓.dat")), dataFile(44100, 2, samples));
+    EXPECT_EQ(readBytes(folder.path("Klänge ✓.dat")), audioDataFile(44100, 2, samples));
     EXPECT_EQ(readSound(folder.path("zurück.flac")).samples, samples);
 }
 
@@ -422,7 +422,7 @@ TEST(AudioDataPaths, convertsInPlace)
     ASSERT_TRUE(writeSound(path, 44100, 2, samples));
 
     EXPECT_EQ(audioFileToData(path, path), AudioOutcome::Encrypted);
-    EXPECT_EQ(readBytes(path), dataFile(44100, 2, samples));
+    EXPECT_EQ(readBytes(path), audioDataFile(44100, 2, samples));
     EXPECT_EQ(dataToAudioWithin(path, path), AudioOutcome::Decrypted);
     EXPECT_EQ(readSound(path).samples, samples);
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"song.wav"}));
@@ -444,7 +444,7 @@ TEST(AudioWindowForms, showNoMessageWhateverTheOutcome)
     convertDataToAudio(folder.path("out.dat"), folder.path("never.mp3"));
 
     EXPECT_TRUE(recordedMessages().empty());
-    EXPECT_EQ(readBytes(folder.path("out.dat")), dataFile(44100, 2, samples));
+    EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
     EXPECT_EQ(readSound(folder.path("back.wav")).samples, samples);
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"in.wav", "short.dat", "out.dat", "back.wav"}));
 }

@@ -3,6 +3,7 @@
 // through SFML's own decoders and encoders.
 
 #include "datafiles/audio_data.hpp"
+#include "data_files.hpp"
 #include "scratch_folder.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
@@ -20,31 +21,6 @@
 #include <string>
 #include <thread>
 #include <vector>
-
-using Samples = std::vector<sf::Int16>;
-
-// What an existing target holds before a conversion that must leave it alone.
-inline const Bytes kPreviousTarget{'k', 'e', 'e', 'p', ' ', 'm', 'e', '\n'};
-
-inline void PrintTo(AudioOutcome outcome, std::ostream* out)
-{
-    switch (outcome) {
-    case AudioOutcome::Encrypted: *out << "Encrypted"; break;
-    case AudioOutcome::Decrypted: *out << "Decrypted"; break;
-    case AudioOutcome::SourceNotReadable: *out << "SourceNotReadable"; break;
-    case AudioOutcome::SourceNotAudio: *out << "SourceNotAudio"; break;
-    case AudioOutcome::HeaderTooShort: *out << "HeaderTooShort"; break;
-    case AudioOutcome::FormatRefused: *out << "FormatRefused"; break;
-    case AudioOutcome::TargetNotWritable: *out << "TargetNotWritable"; break;
-    }
-}
-
-// Every file and folder in the scratch folder, so a test sees any temporary file left behind.
-inline std::set<std::string> entriesOf(const ScratchFolder& folder)
-{
-    const std::vector<std::string> entries = folder.entries();
-    return {entries.begin(), entries.end()};
-}
 
 inline std::set<std::string> folderEntries(const std::string& folder)
 {
@@ -73,17 +49,6 @@ inline std::uint32_t u32At(const Bytes& bytes, std::size_t offset)
            static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
 }
 
-// The data file's layout, spelled out independently of the code under test.
-inline Bytes dataFile(std::uint32_t sampleRate, std::uint32_t channelCount, const Samples& samples)
-{
-    Bytes bytes;
-    putU32(bytes, sampleRate);
-    putU32(bytes, channelCount);
-    for (sf::Int16 sample : samples)
-        putU16(bytes, static_cast<std::uint16_t>(sample));
-    return bytes;
-}
-
 // A plain PCM WAV file made by hand, so its header can announce what its data does not hold.
 inline Bytes wavFile(std::uint32_t sampleRate, std::uint16_t channelCount, std::uint32_t announcedSamples,
                      const Samples& samples)
@@ -103,18 +68,6 @@ inline Bytes wavFile(std::uint32_t sampleRate, std::uint16_t channelCount, std::
     for (sf::Int16 sample : samples)
         putU16(bytes, static_cast<std::uint16_t>(sample));
     return bytes;
-}
-
-// The extremes and both signs first, then a spread over every byte value, so a swapped or shifted
-// byte shows.
-inline Samples knownSamples(std::size_t count)
-{
-    const sf::Int16 edges[] = {-32768, 32767, 0, -1, 1, 256, -256, 0x1234};
-    Samples samples(count);
-    for (std::size_t i = 0; i < count; ++i)
-        samples[i] = i < std::size(edges) ? edges[i]
-                                          : static_cast<sf::Int16>(static_cast<std::uint16_t>(i * 40503u + 17));
-    return samples;
 }
 
 // A tone that survives lossy coding: each channel its own pitch, so swapped channels show.

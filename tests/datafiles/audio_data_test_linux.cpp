@@ -40,7 +40,7 @@ std::string makeSource(const ScratchFolder& folder, bool toData)
         EXPECT_TRUE(writeSound(folder.path("in.wav"), 44100, 2, samples));
         return "in.wav";
     }
-    writeBytes(folder.path("in.dat"), dataFile(44100, 2, samples));
+    writeBytes(folder.path("in.dat"), audioDataFile(44100, 2, samples));
     return "in.dat";
 }
 

@@ -65,7 +65,7 @@ TEST_F(ImageDataFile, ReadsHandMadeDataFile)
         255, 0, 0, 255,    0, 255, 0, 128,
         0, 0, 255, 0,      10, 20, 30, 40,
     };
-    const sf::Image image = decrypt(dataFile(2, 2, pixels), "image.png");
+    const sf::Image image = decrypt(imageDataFile(2, 2, pixels), "image.png");
 
     ASSERT_EQ(image.getSize(), sf::Vector2u(2, 2));
     EXPECT_EQ(pixelBytes(image), pixels);
@@ -75,7 +75,7 @@ TEST_F(ImageDataFile, PixelsMissingFromTheFileAreTransparentBlack)
 {
     // Two whole pixels and half of the third of 3 x 2.
     const Bytes present = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    const sf::Image image = decrypt(dataFile(3, 2, present), "image.png");
+    const sf::Image image = decrypt(imageDataFile(3, 2, present), "image.png");
 
     ASSERT_EQ(image.getSize(), sf::Vector2u(3, 2));
     Bytes expected = present;
@@ -85,7 +85,7 @@ TEST_F(ImageDataFile, PixelsMissingFromTheFileAreTransparentBlack)
 
 TEST_F(ImageDataFile, HeaderAloneGivesFullSizeTransparentImage)
 {
-    const sf::Image image = decrypt(dataFile(4, 3, {}), "image.png");
+    const sf::Image image = decrypt(imageDataFile(4, 3, {}), "image.png");
 
     ASSERT_EQ(image.getSize(), sf::Vector2u(4, 3));
     EXPECT_EQ(pixelBytes(image), Bytes(4 * 3 * 4, 0));
@@ -94,7 +94,7 @@ TEST_F(ImageDataFile, HeaderAloneGivesFullSizeTransparentImage)
 TEST_F(ImageDataFile, BytesPastThePixelsAreIgnored)
 {
     const Bytes pixels = {9, 8, 7, 6, 5, 4, 3, 2};
-    Bytes data = dataFile(2, 1, pixels);
+    Bytes data = imageDataFile(2, 1, pixels);
     data.insert(data.end(), {0xDE, 0xAD, 0xBE, 0xEF, 0x01});
     const sf::Image image = decrypt(data, "image.png");
 

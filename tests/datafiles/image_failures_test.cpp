@@ -43,7 +43,7 @@ std::function<std::string(const ScratchFolder&)> fileWith(Bytes bytes)
 
 std::function<std::string(const ScratchFolder&)> header(std::uint32_t width, std::uint32_t height)
 {
-    return fileWith(dataFile(width, height, Bytes(64, 0x5A)));
+    return fileWith(imageDataFile(width, height, Bytes(64, 0x5A)));
 }
 
 std::string missingSource(const ScratchFolder& folder)
@@ -124,12 +124,12 @@ TEST_P(ImageBadInputOverFile, LeavesTheExistingTargetAsItWas)
     const std::string name = input.target;
     ScratchFolder folder;
     const std::string source = input.source(folder);
-    writeBytes(folder.path(name), kOldTargetContent);
+    writeBytes(folder.path(name), kPreviousTarget);
     const std::vector<std::string> before = folder.entries();
 
     EXPECT_EQ(convert(input.direction, source, folder.path(name)), input.outcome);
 
-    EXPECT_EQ(readBytes(folder.path(name)), kOldTargetContent);
+    EXPECT_EQ(readBytes(folder.path(name)), kPreviousTarget);
     EXPECT_EQ(folder.entries(), before);
 }
 

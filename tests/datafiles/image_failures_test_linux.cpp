@@ -40,13 +40,13 @@ TEST_P(ImageTargetRefusedOnLinux, WhenItIsReadOnly)
         GTEST_SKIP() << "permission bits do not stop root from writing";
     ScratchFolder folder;
     const std::string source = validSource(GetParam(), folder);
-    writeBytes(folder.path("target.png"), kOldTargetContent);
+    writeBytes(folder.path("target.png"), kPreviousTarget);
     fs::permissions(fs::u8path(folder.path("target.png")), fs::perms::owner_read);
     const std::vector<std::string> before = folder.entries();
 
     EXPECT_EQ(convert(GetParam(), source, folder.path("target.png")), targetRefused(GetParam()));
 
-    EXPECT_EQ(readBytes(folder.path("target.png")), kOldTargetContent);
+    EXPECT_EQ(readBytes(folder.path("target.png")), kPreviousTarget);
     EXPECT_EQ(folder.entries(), before);
 }
 
@@ -84,7 +84,7 @@ TEST(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
 {
     ScratchFolder folder;
     saveImage(patternImage(64, 64), folder.path("source.png"));
-    writeBytes(folder.path("image.dat"), kOldTargetContent);
+    writeBytes(folder.path("image.dat"), kPreviousTarget);
     const std::vector<std::string> before = folder.entries();
     resetRecordingDesktop();
 
@@ -97,7 +97,7 @@ TEST(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
     }
 
     EXPECT_EQ(outcome, ImageOutcome::TargetNotWritable);
-    EXPECT_EQ(readBytes(folder.path("image.dat")), kOldTargetContent);
+    EXPECT_EQ(readBytes(folder.path("image.dat")), kPreviousTarget);
     EXPECT_EQ(folder.entries(), before);
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(recordedMessages()[0].text, "Failed To Encrypt.");

@@ -80,20 +80,20 @@ const Scenario kScenarios[] = {
     {"DataToImageSourceMissing", [](const ScratchFolder& f) { decrypt(f.path("absent.dat"), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageWritten",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, dataFile(1, 1, {1, 2, 3, 4})), f.path("out.png")); },
+     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.png")); },
      {"Successfully Decrypted!!", "Info", MessageKind::Information}},
     {"DataToImageExtensionRefused",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, dataFile(1, 1, {1, 2, 3, 4})), f.path("out.dat")); },
+     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.dat")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageShortHeader", [](const ScratchFolder& f) { decrypt(sourceData(f, {1, 0, 0, 0}), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageHeaderTooLarge",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, dataFile(65536, 65536, {})), f.path("out.png")); },
+     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(65536, 65536, {})), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageTargetIsFolder",
      [](const ScratchFolder& f) {
          fs::create_directory(fs::u8path(f.path("folder.png")));
-         decrypt(sourceData(f, dataFile(1, 1, {1, 2, 3, 4})), f.path("folder.png"));
+         decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("folder.png"));
      },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
 };

@@ -38,19 +38,9 @@ Bytes pixelBytes(const sf::Image& image)
     return pixels ? Bytes(pixels, pixels + count) : Bytes();
 }
 
-Bytes dataFile(std::uint32_t width, std::uint32_t height, const Bytes& pixels)
-{
-    Bytes bytes;
-    for (const std::uint32_t field : {width, height})
-        for (int shift = 0; shift < 32; shift += 8)
-            bytes.push_back(static_cast<unsigned char>(field >> shift));
-    bytes.insert(bytes.end(), pixels.begin(), pixels.end());
-    return bytes;
-}
-
 Bytes dataFileOf(const sf::Image& image)
 {
-    return dataFile(image.getSize().x, image.getSize().y, pixelBytes(image));
+    return imageDataFile(image.getSize().x, image.getSize().y, pixelBytes(image));
 }
 
 Bytes tinyGif()
@@ -80,8 +70,6 @@ sf::Image loadImage(const std::string& path)
     image.loadFromFile(path);
     return image;
 }
-
-const Bytes kOldTargetContent = {'o', 'l', 'd', ' ', 't', 'a', 'r', 'g', 'e', 't', '\n'};
 
 void PrintTo(Direction direction, std::ostream* out)
 {

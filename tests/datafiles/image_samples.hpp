@@ -1,6 +1,7 @@
 #pragma once
 // Images and image data files made by the tests themselves.
 
+#include "data_files.hpp"
 #include "scratch_folder.hpp"
 
 #include "datafiles/image_data.hpp"
@@ -19,8 +20,7 @@ sf::Image opaquePatternImage(unsigned width, unsigned height);
 // The pixels as SFML holds them: RGBA, rows top to bottom.
 Bytes pixelBytes(const sf::Image& image);
 
-// A data file as the layout defines it, built here without the program's own helpers.
-Bytes dataFile(std::uint32_t width, std::uint32_t height, const Bytes& pixels);
+// A data file as the layout defines it, of the image's pixels.
 Bytes dataFileOf(const sf::Image& image);
 
 // A 3 x 2 GIF written byte by byte: palette red, green, blue, white; index 3 is transparent.
@@ -31,9 +31,6 @@ Bytes tinyGif();
 void saveImage(const sf::Image& image, const std::string& path);
 // Loads through SFML; an empty image when SFML cannot read it.
 sf::Image loadImage(const std::string& path);
-
-// What a target held before a conversion that must leave it alone.
-extern const Bytes kOldTargetContent;
 
 enum class Direction { ImageToData, DataToImage };
 void PrintTo(Direction direction, std::ostream* out);

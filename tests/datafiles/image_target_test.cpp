@@ -32,7 +32,7 @@ TEST(ImageTarget, ExistingImageFileIsReplacedWhole)
     ScratchFolder folder;
     const sf::Image image = patternImage(3, 3);
     writeBytes(folder.path("image.dat"), dataFileOf(image));
-    writeBytes(folder.path("image.png"), kOldTargetContent);
+    writeBytes(folder.path("image.png"), kPreviousTarget);
 
     ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("image.png")), ImageOutcome::Decrypted);
 
@@ -101,7 +101,7 @@ TEST(ImageTarget, LinkedTargetIsWrittenThroughTheLink)
     ScratchFolder folder;
     const sf::Image image = patternImage(2, 3);
     saveImage(image, folder.path("source.png"));
-    writeBytes(folder.path("real.dat"), kOldTargetContent);
+    writeBytes(folder.path("real.dat"), kPreviousTarget);
     fs::create_symlink("real.dat", fs::u8path(folder.path("link.dat")));
 
     ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("link.dat")), ImageOutcome::Encrypted);
@@ -115,7 +115,7 @@ TEST(ImageTarget, ReplacedTargetKeepsItsMode)
 {
     ScratchFolder folder;
     saveImage(patternImage(2, 2), folder.path("source.png"));
-    writeBytes(folder.path("image.dat"), kOldTargetContent);
+    writeBytes(folder.path("image.dat"), kPreviousTarget);
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(fs::u8path(folder.path("image.dat")), mode);
 

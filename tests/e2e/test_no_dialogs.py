@@ -6,12 +6,12 @@ import tempfile
 import unittest
 
 import media
+from window_layout import OPEN_FILE, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD
 from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 
-SOURCE_FIELD, OPEN_FILE, TARGET_FIELD, RUN_BUTTON = (200, 184), (80, 206), (200, 334), (300, 530)
 
 
 class NoDialogsTest(unittest.TestCase):

@@ -6,18 +6,14 @@ import time
 import unittest
 
 import media
+from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT,
+                           MODE_ENCRYPT, OPEN_FILE, RUN_BUTTON, TARGET_FIELD)
 from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
 
-# Widget centres inside our 800 x 600 window.
-MODE_COMBO, MODE_ENCRYPT, MODE_DECRYPT = (100, 86), (100, 110), (100, 127)
-SOURCE_FIELD, OPEN_FILE, TARGET_FIELD = (200, 184), (80, 206), (200, 334)
-CONVERT_COMBO, CONVERT_ITEM_0, CONVERT_ITEM_1 = (100, 417), (100, 441), (100, 458)
-RUN_BUTTON = (300, 530)
-BOX_NAMES = "^(Info|Error|Information)$"
 
 
 class PanelsTest(unittest.TestCase):

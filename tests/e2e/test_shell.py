@@ -3,14 +3,12 @@
 import os
 import unittest
 
+from window_layout import MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT
 from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 
-# Where the Option window's "Mode" combo and its two items are, inside our 800 x 600 window.
-MODE_COMBO = (100, 86)
-MODE_ITEMS = {"Encrypt": (100, 110), "Decrypt": (100, 127)}
 
 
 def pixel(shot, x, y):
@@ -60,11 +58,11 @@ class ShellTest(unittest.TestCase):
 
         encrypt = combo_text("mode-encrypt.png")
         self.x.click(*MODE_COMBO)
-        self.x.click(*MODE_ITEMS["Decrypt"])
+        self.x.click(*MODE_DECRYPT)
         decrypt = combo_text("mode-decrypt.png")
         self.assertNotEqual(encrypt, decrypt, "the Mode combo still shows Encrypt")
         self.x.click(*MODE_COMBO)
-        self.x.click(*MODE_ITEMS["Encrypt"])
+        self.x.click(*MODE_ENCRYPT)
         self.assertEqual(combo_text("mode-encrypt-again.png"), encrypt)
 
     def test_close_request_ends_the_program_with_exit_code_0(self):

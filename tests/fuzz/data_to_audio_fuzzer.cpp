@@ -2,7 +2,7 @@
 // the header declares, a failure leaves the target as it was, and no temporary file stays.
 
 #include "data_file_oracle.hpp"
-#include "fuzz_folder.hpp"
+#include "fuzz_check.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 
@@ -10,8 +10,6 @@
 #include <string>
 
 namespace {
-
-const Bytes kPrevious{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
 
 bool allowed(AudioOutcome outcome, const Bytes& input, const std::string& extension)
 {
@@ -46,24 +44,9 @@ void checkSound(const std::string& path, const std::string& extension, const Byt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes input(data, data + size);
-    static const FuzzFolder folder;
-    const std::string source = folder.path("input.dat");
-    writeFile(source, data, size);
-    for (const std::string extension : {"wav", "flac", "ogg"}) {
-        const std::string target = folder.path("out." + extension);
-        writeFile(target, kPrevious.data(), kPrevious.size());
-
-        const AudioOutcome outcome = dataToAudioFile(source, target);
-
-        if (!allowed(outcome, input, extension))
-            fuzzFailure("outcome " + std::to_string(static_cast<int>(outcome)) + " for ." + extension);
-        if (outcome == AudioOutcome::Decrypted)
-            checkSound(target, extension, input);
-        else if (readFile(target) != kPrevious)
-            fuzzFailure("a failed conversion changed the target ." + extension);
-        if (folder.entries() != "input.dat out." + extension)
-            fuzzFailure("left in the folder: " + folder.entries());
-        std::remove(target.c_str());
-    }
+    convertToEach(
+        input, {"wav", "flac", "ogg"}, AudioOutcome::Decrypted, dataToAudioFile,
+        [&](AudioOutcome outcome, const std::string& extension) { return allowed(outcome, input, extension); },
+        [&](const std::string& target, const std::string& extension) { checkSound(target, extension, input); });
     return 0;
 }

@@ -2,7 +2,7 @@
 // target as it was, and no temporary file stays behind.
 
 #include "data_file_oracle.hpp"
-#include "fuzz_folder.hpp"
+#include "fuzz_check.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -19,8 +19,6 @@ constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 18;
 
 // TGA and JPEG store each side in 16 bits: a wider image cannot be written in them.
 constexpr std::uint32_t kLargest16BitSide = 0xFFFF;
-
-const Bytes kPrevious{'p', 'r', 'e', 'v', 'i', 'o', 'u', 's'};
 
 ImageOutcome expectedFor(const Bytes& input, const std::string& extension)
 {
@@ -53,24 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (expectedImageOutcome(input) == ImageOutcome::Decrypted && declaredPixelCount(input) > kPixelBudget)
         return -1;
 
-    static const FuzzFolder folder;
-    const std::string source = folder.path("input.dat");
-    writeFile(source, data, size);
-    for (const std::string extension : {"png", "bmp", "tga", "jpg"}) {
-        const std::string target = folder.path("out." + extension);
-        writeFile(target, kPrevious.data(), kPrevious.size());
-
-        const ImageOutcome outcome = dataToImageFile(source, target);
-
-        if (outcome != expectedFor(input, extension))
-            fuzzFailure("outcome " + std::to_string(static_cast<int>(outcome)) + " for ." + extension);
-        if (outcome == ImageOutcome::Decrypted)
-            checkImage(target, extension, input);
-        else if (readFile(target) != kPrevious)
-            fuzzFailure("a failed conversion changed the target ." + extension);
-        if (folder.entries() != "input.dat out." + extension)
-            fuzzFailure("left in the folder: " + folder.entries());
-        std::remove(target.c_str());
-    }
+    convertToEach(
+        input, {"png", "bmp", "tga", "jpg"}, ImageOutcome::Decrypted, dataToImageFile,
+        [&](ImageOutcome outcome, const std::string& extension) { return outcome == expectedFor(input, extension); },
+        [&](const std::string& target, const std::string& extension) { checkImage(target, extension, input); });
     return 0;
 }

@@ -2,6 +2,7 @@
 // What the conversions of a data file must end with, read from the bytes alone, as the data
 // files' layout defines it; shared by the corruption tests and the fuzz targets.
 
+#include "data_files.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 
@@ -9,9 +10,6 @@
 
 #include <cstdint>
 #include <vector>
-
-using Bytes = std::vector<unsigned char>;
-using Samples = std::vector<sf::Int16>;
 
 // The largest width x height Data to Image takes: width x height x 4 fits in 32 bits.
 constexpr std::uint64_t kLargestPixelCount = 0xFFFFFFFFu / 4;

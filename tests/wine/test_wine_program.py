@@ -9,6 +9,8 @@ import time
 import unittest
 
 import media
+from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE,
+                           RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
 from xsession import STEP_TIMEOUT, XSession
 
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
@@ -17,12 +19,6 @@ CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
 # A fresh prefix takes about 10 s; a busy machine may take many times that.
 WINE_START_TIMEOUT = 180
 
-# Widget centres inside our 800 x 600 window, the same on every platform.
-MODE_COMBO, MODE_DECRYPT = (100, 86), (100, 127)
-SOURCE_FIELD, OPEN_FILE, TARGET_FIELD = (200, 184), (80, 206), (200, 334)
-CONVERT_COMBO, CONVERT_ITEM_1 = (100, 417), (100, 458)
-RUN_BUTTON = (300, 530)
-BOX_NAMES = "^(Info|Error|Information)$"
 
 
 def windows_path(path):

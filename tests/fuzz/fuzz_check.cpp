@@ -1,0 +1,9 @@
+#include "fuzz_check.hpp"
+
+#include <cstdlib>
+
+void fuzzFailure(const std::string& what)
+{
+    std::fprintf(stderr, "fuzz check failed: %s\n", what.c_str());
+    std::abort();
+}
