@@ -106,7 +106,7 @@ bool wavFormatPrecedesData(std::ifstream& stream)
     }
 }
 
-AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path)
+AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path, ConversionProgress* progress)
 {
     std::ofstream output(fileSystemPath(path), std::ios::binary | std::ios::trunc);
     if (!output.is_open())
@@ -118,7 +118,10 @@ AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path)
     output.write(reinterpret_cast<const char*>(header), sizeof header);
 
     std::vector<sf::Int16> block(blockSamples(input.getChannelCount()));
+    reportTotal(progress, input.getSampleCount());
     for (std::uint64_t remaining = input.getSampleCount(); remaining > 0 && output;) {
+        if (cancelRequested(progress))
+            return AudioOutcome::Cancelled;
         const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
         // Like SFML's sound buffer, a decoder that delivers fewer samples than it announced fails.
         if (input.read(block.data(), count) != count)
@@ -126,6 +129,7 @@ AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path)
         swapUnlessLittleEndian(block, count);
         output.write(bytesOf(block), static_cast<std::streamsize>(count * kBytesPerSample));
         remaining -= count;
+        reportDone(progress, input.getSampleCount() - remaining);
     }
     output.close();
     return output ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
@@ -152,7 +156,7 @@ bool soundFileHolds(const std::string& path, std::uint32_t sampleRate, std::uint
 }
 
 AudioOutcome writeSoundFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
-                            std::uint32_t channelCount, std::uint64_t sampleCount)
+                            std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
     {
         // SFML picks the writer from the extension; unknown ones, and rates a writer refuses, fail here.
@@ -163,7 +167,10 @@ AudioOutcome writeSoundFile(std::ifstream& input, const std::string& path, std::
         const std::filesystem::path parent = fileSystemPath(path).parent_path();
         const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
         std::vector<sf::Int16> block(blockSamples(channelCount));
+        reportTotal(progress, sampleCount);
         for (std::uint64_t remaining = sampleCount; remaining > 0;) {
+            if (cancelRequested(progress))
+                return AudioOutcome::Cancelled;
             const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
             if (!diskHasRoomFor(folder, count * kBytesPerSample))
                 return AudioOutcome::TargetNotWritable;
@@ -172,6 +179,7 @@ AudioOutcome writeSoundFile(std::ifstream& input, const std::string& path, std::
             swapUnlessLittleEndian(block, count);
             output.write(block.data(), count);
             remaining -= count;
+            reportDone(progress, sampleCount - remaining);
         }
     }
     return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
@@ -192,7 +200,7 @@ AudioOutcome finish(AudioOutcome outcome, AudioOutcome success, const std::strin
 
 }  // namespace
 
-AudioOutcome audioFileToData(const std::string& source, const std::string& target)
+AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     std::ifstream probe;
     if (!openSource(source, probe))
@@ -213,12 +221,12 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
         if (!targetIsWritable(target))
             return AudioOutcome::TargetNotWritable;
         temporary = temporaryPathBeside(target);
-        outcome = writeDataFile(input, temporary);
+        outcome = writeDataFile(input, temporary, progress);
     }
     return finish(outcome, AudioOutcome::Encrypted, temporary, target);
 }
 
-AudioOutcome dataToAudioFile(const std::string& source, const std::string& target)
+AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     std::ifstream input;
     if (!openSource(source, input))
@@ -246,7 +254,7 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
         return AudioOutcome::TargetNotWritable;
 
     const std::string temporary = temporaryPathBeside(target);
-    const AudioOutcome outcome = writeSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples);
+    const AudioOutcome outcome = writeSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
     return finish(outcome, AudioOutcome::Decrypted, temporary, target);
 }

@@ -4,6 +4,8 @@
 // byte is ignored; Data to Audio also drops an incomplete last frame). No magic number, no checksum.
 // A failed conversion leaves no file behind and an existing target as it was.
 
+#include "conversion_progress.hpp"
+
 #include <string>
 
 enum class AudioOutcome {
@@ -17,10 +19,14 @@ enum class AudioOutcome {
                         // than 1, 2, 4, 6, 7 or 8, or rate x channels x 2 bytes beyond 32 bits
     TargetNotWritable,  // target not writable, no writer for its extension, the writer refused the
                         // rate, the disk was about full, or a write failed
+    Cancelled,          // stopped on request; no file written, the target as it was
 };
 
-AudioOutcome audioFileToData(const std::string& source, const std::string& target);
-AudioOutcome dataToAudioFile(const std::string& source, const std::string& target);
+// Progress counts samples; a cancel request is honoured between blocks.
+AudioOutcome audioFileToData(const std::string& source, const std::string& target,
+                             ConversionProgress* progress = nullptr);
+AudioOutcome dataToAudioFile(const std::string& source, const std::string& target,
+                             ConversionProgress* progress = nullptr);
 
 // The window's forms: audio conversions show nothing, whatever the outcome.
 void convertAudioToData(const std::string& source, const std::string& target);

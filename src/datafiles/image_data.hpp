@@ -2,6 +2,8 @@
 // The image data file: width and height as unsigned 32-bit little-endian numbers, then the
 // decoded pixels as 8-bit RGBA, rows top to bottom, no padding. No magic number, no checksum.
 
+#include "conversion_progress.hpp"
+
 #include <string>
 
 enum class ImageOutcome {
@@ -13,7 +15,11 @@ enum class ImageOutcome {
     HeaderTooLarge,     // Data to Image: width x height x 4 does not fit in 32 bits
     ImageNotSaved,      // Data to Image: target not writable, encoder refused (extension, width or
                         // height 0) or failed, or the rename failed
+    Cancelled,          // either direction: stopped on request; no file written, the target as it was
 };
 
-ImageOutcome imageFileToData(const std::string& source, const std::string& target);
-ImageOutcome dataToImageFile(const std::string& source, const std::string& target);
+// Progress counts image rows; a cancel request is honoured between blocks of rows.
+ImageOutcome imageFileToData(const std::string& source, const std::string& target,
+                             ConversionProgress* progress = nullptr);
+ImageOutcome dataToImageFile(const std::string& source, const std::string& target,
+                             ConversionProgress* progress = nullptr);

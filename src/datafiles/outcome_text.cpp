@@ -20,6 +20,7 @@ const char* imageOutcomeText(ImageOutcome outcome)
     case ImageOutcome::DataNotReadable:
     case ImageOutcome::HeaderTooLarge:
     case ImageOutcome::ImageNotSaved: return "Failed To Decrypt..";
+    case ImageOutcome::Cancelled: return "Cancelled";
     }
     return "";
 }
@@ -31,6 +32,7 @@ const char* imageOutcomeReason(ImageOutcome outcome)
     case ImageOutcome::DataNotReadable: return "cannot open the data file";
     case ImageOutcome::HeaderTooLarge: return "width x height x 4 does not fit in 32 bits";
     case ImageOutcome::ImageNotSaved: return "no image written: unknown extension, empty image or target not writable";
+    case ImageOutcome::Cancelled: return "stopped on request";
     default: return "";
     }
 }
@@ -45,6 +47,7 @@ const char* audioOutcomeReason(AudioOutcome outcome)
     case AudioOutcome::HeaderTooShort: return "shorter than the 8-byte header";
     case AudioOutcome::FormatRefused: return "no samples, or a sample rate or channel count that cannot be used";
     case AudioOutcome::TargetNotWritable: return "cannot write the target (unknown extension, or not writable)";
+    case AudioOutcome::Cancelled: return "stopped on request";
     }
     return "";
 }

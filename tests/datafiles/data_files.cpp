@@ -62,6 +62,7 @@ void PrintTo(ImageOutcome outcome, std::ostream* out)
     case ImageOutcome::DataNotReadable: *out << "DataNotReadable"; return;
     case ImageOutcome::HeaderTooLarge: *out << "HeaderTooLarge"; return;
     case ImageOutcome::ImageNotSaved: *out << "ImageNotSaved"; return;
+    case ImageOutcome::Cancelled: *out << "Cancelled"; return;
     }
     *out << "ImageOutcome(" << static_cast<int>(outcome) << ")";
 }
@@ -76,6 +77,7 @@ void PrintTo(AudioOutcome outcome, std::ostream* out)
     case AudioOutcome::HeaderTooShort: *out << "HeaderTooShort"; return;
     case AudioOutcome::FormatRefused: *out << "FormatRefused"; return;
     case AudioOutcome::TargetNotWritable: *out << "TargetNotWritable"; return;
+    case AudioOutcome::Cancelled: *out << "Cancelled"; return;
     }
     *out << "AudioOutcome(" << static_cast<int>(outcome) << ")";
 }

@@ -1,26 +1,17 @@
 #include "image_data.hpp"
 
+#include "image_data_layout.hpp"
 #include "little_endian.hpp"
 #include "target_file.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 
-#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <limits>
 
 namespace {
-
-constexpr std::uint64_t kHeaderBytes = 8;
-
-// One write of a whole 8192 x 8192 image took anywhere from 70 to 850 ms; 4 MiB blocks keep it
-// steady.
-constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{4} << 20;
-
-// sf::Image computes its buffer size as width x height x 4 in 32-bit arithmetic.
-constexpr std::uint64_t kMaxPixelCount = std::numeric_limits<std::uint32_t>::max() / 4;
 
 // What SFML's writers can hold, checked before anything is allocated. Its PNG writer sizes the
 // filtered rows, (width x 4 + 1) x height bytes, in a signed int and overruns a short buffer when
@@ -41,46 +32,10 @@ bool encoderTakes(const std::string& target, std::uint32_t width, std::uint32_t 
     return true;
 }
 
-bool writeDataFile(const std::string& path, const sf::Image& image)
-{
-    const sf::Vector2u size = image.getSize();
-    unsigned char header[kHeaderBytes];
-    putU32le(header, size.x);
-    putU32le(header + 4, size.y);
-
-    std::ofstream out(fileSystemPath(path), std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return false;
-    out.write(reinterpret_cast<const char*>(header), kHeaderBytes);
-    const char* const pixels = reinterpret_cast<const char*>(image.getPixelsPtr());
-    const std::uint64_t pixelBytes = std::uint64_t{size.x} * size.y * 4;
-    for (std::uint64_t written = 0; written < pixelBytes && out; written += kWriteBlockBytes) {
-        const std::uint64_t block = std::min(kWriteBlockBytes, pixelBytes - written);
-        out.write(pixels + written, static_cast<std::streamsize>(block));
-    }
-    out.close();
-    return !out.fail();
-}
-
 }  // namespace
 
-ImageOutcome imageFileToData(const std::string& source, const std::string& target)
-{
-    sf::Image image;
-    if (!image.loadFromFile(source))
-        return ImageOutcome::SourceNotImage;
-    if (!targetIsWritable(target))
-        return ImageOutcome::TargetNotWritable;
-
-    const std::string temporary = temporaryPathBeside(target);
-    if (!writeDataFile(temporary, image)) {
-        removeTemporary(temporary);
-        return ImageOutcome::TargetNotWritable;
-    }
-    return replaceTarget(temporary, target) ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
-}
-
-ImageOutcome dataToImageFile(const std::string& source, const std::string& target)
+// SFML's encoders run in one call, so a cancel request is honoured only before it starts.
+ImageOutcome dataToImageFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     sf::Image image;
     {
@@ -88,13 +43,13 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
         if (!in.is_open())
             return ImageOutcome::DataNotReadable;
 
-        unsigned char header[kHeaderBytes] = {};
-        in.read(reinterpret_cast<char*>(header), kHeaderBytes);
+        unsigned char header[kImageHeaderBytes] = {};
+        in.read(reinterpret_cast<char*>(header), kImageHeaderBytes);
         const std::streamsize headerRead = in.gcount();
         // A field the file is too short for stays 0, which no encoder accepts.
         const std::uint32_t width = headerRead >= 4 ? getU32le(header) : 0;
         const std::uint32_t height = headerRead >= 8 ? getU32le(header + 4) : 0;
-        if (std::uint64_t{width} * height > kMaxPixelCount)
+        if (std::uint64_t{width} * height > kMaxImagePixelCount)
             return ImageOutcome::HeaderTooLarge;
         if (!encoderTakes(target, width, height))
             return ImageOutcome::ImageNotSaved;
@@ -111,10 +66,14 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
 
     if (!targetIsWritable(target))
         return ImageOutcome::ImageNotSaved;
+    reportTotal(progress, image.getSize().y);
+    if (cancelRequested(progress))
+        return ImageOutcome::Cancelled;
     const std::string temporary = temporaryPathBeside(target);
     if (!image.saveToFile(temporary)) {
         removeTemporary(temporary);
         return ImageOutcome::ImageNotSaved;
     }
+    reportDone(progress, image.getSize().y);
     return replaceTarget(temporary, target) ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
 }

@@ -1,0 +1,11 @@
+#include "open_file.hpp"
+
+#include <filesystem>
+
+FileHandle openFile(const std::string& utf8Path, const char* mode)
+{
+    const std::wstring widePath = std::filesystem::u8path(utf8Path).wstring();
+    const std::string narrowMode(mode);
+    const std::wstring wideMode(narrowMode.begin(), narrowMode.end());
+    return FileHandle(_wfopen(widePath.c_str(), wideMode.c_str()));
+}
