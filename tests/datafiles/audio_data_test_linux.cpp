@@ -20,7 +20,7 @@ namespace {
 // 800 KB of stereo samples: several blocks, and over 100 KB in any of the formats.
 constexpr std::size_t kFrames = 200000;
 
-using Conversion = AudioOutcome (*)(const std::string&, const std::string&);
+using Conversion = AudioOutcome (*)(const std::string&, const std::string&, ConversionProgress*);
 
 struct FullDiskCase {
     const char* name;
@@ -81,7 +81,7 @@ TEST_P(FileSizeLimit, failedWritesLeaveNoFileAndKeepTheTarget)
         const rlimit fileSize{limit, limit};
         setrlimit(RLIMIT_FSIZE, &fileSize);
         alarm(30);
-        _exit(static_cast<int>(convert(folder.path(sourceName), folder.path(targetName))));
+        _exit(static_cast<int>(convert(folder.path(sourceName), folder.path(targetName), nullptr)));
     }
     EXPECT_EQ(exitCodeOf(child), static_cast<int>(expectedOutcome(disk)));
 
@@ -129,7 +129,7 @@ TEST_P(FullDisk, conversionStopsBeforeTheDiskIsFullAndKeepsTheTarget)
             mount("tmpfs", small.c_str(), "tmpfs", 0, mountOptions.c_str()) != 0)
             _exit(kCannotMount);
         writeBytes(target, kPreviousTarget);
-        const int outcome = static_cast<int>(convert(source, target));
+        const int outcome = static_cast<int>(convert(source, target, nullptr));
         int report = outcome;
         if (folderEntries(small) != std::set<std::string>{targetName})
             report += kTemporaryLeft;
