@@ -11,7 +11,7 @@ build_packages=(
   zenity
 )
 test_packages=(
-  libgtest-dev libgmock-dev ninja-build
+  libgtest-dev libgmock-dev ninja-build git
   libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
