@@ -42,8 +42,15 @@ class RealKdialogTest(unittest.TestCase):
         self.assertEqual(self.transient_for(box), int(self.x.window))
         return box
 
+    def press(self, window, keys):
+        # To the focus, not to the window: a window that closes on the press makes xdotool's
+        # release to it fail, which leaves the key held and repeating into the next dialog.
+        self.x.focus(window)
+        self.x.run("xdotool", "key", keys)
+        time.sleep(0.3)
+
     def close_box(self, box, caption):
-        self.x.key("Return", window=box)
+        self.press(box, "Return")
         self.x.wait_gone(f"^{caption}$")
 
     def test_encrypt_with_empty_fields_and_open_file_use_kdialog(self):
@@ -61,10 +68,10 @@ class RealKdialogTest(unittest.TestCase):
         chooser = self.box("Open File")
         time.sleep(1)
         self.x.screenshot("kdialog-file-dialog-over-window.png")
-        self.x.key("ctrl+a", window=chooser)
+        self.press(chooser, "ctrl+a")
         self.x.run("xdotool", "type", "--window", chooser, "--delay", "20", source)
         time.sleep(0.5)
-        self.x.key("Return", window=chooser)
+        self.press(chooser, "Return")
         self.x.wait_gone("^Open File$")
         self.x.window_shot("kdialog-field-filled")
 
