@@ -16,6 +16,7 @@ test_packages=(
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
+  kdialog
 )
 
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64 fonts-wine)
