@@ -15,7 +15,7 @@ readonly libraries=(
   "Dear ImGui|libimgui-dev|Expat|the program, static (Debian's libimgui-dev)|the program, static"
   "stb|libstb-dev|Expat or public domain|the program, static, as Debian's ImGui uses it (libstb-dev)|-"
   "libcanberra|libcanberra0|LGPL-2.1+|the program, shared library (libcanberra0)|-"
-  "libglvnd (libGL)|libgl1|MIT, BSD-1-clause and others|the program, shared library (libgl1)|-"
+  "libglvnd (OpenGL)|libopengl0|MIT, BSD-1-clause and others|the program, shared library (libopengl0)|-"
   "libspng|libspng0|BSD-2-clause and libpng-2.0|both programs, shared library (libspng0)|both programs, static"
   "zlib|zlib1g|Zlib|both programs, shared library (zlib1g)|both programs, static"
   "libjpeg-turbo|libjpeg62-turbo|IJG (BSD-BY-LC-NE), BSD-3-clause and Zlib|both programs, shared library (libjpeg62-turbo)|both programs, static"

@@ -17,7 +17,7 @@ version=$(sed -n 's/^project(OrvantisKelmrane VERSION \([0-9.]*\).*/\1/p' "$sour
 echo "package: $deb"
 
 # Every tag lintian reports is shown; errors fail. Lintian dislikes running as root but does it.
-lintian --fail-on error --display-info --no-tag-display-limit "$deb" 2>&1 | grep -v 'running with root privileges' ||
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' ||
   fail "lintian reports errors"
 [[ ${PIPESTATUS[0]} -eq 0 ]] || fail "lintian reports errors"
 
