@@ -26,9 +26,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Version) == "$version-1" ]] || fail "Version is $(field Version)"
 [[ $(field Recommends) == "zenity | kdialog, sound-theme-freedesktop" ]] || fail "Recommends is $(field Recommends)"
 depends=$(field Depends)
+depended=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
 # What dpkg-shlibdeps finds in the two programs: the C++ runtime, SFML and libcanberra at least.
 for lib in libc6 libstdc++6 libsfml-graphics2.5 libsfml-audio2.5 libsfml-window2.5 libcanberra0; do
-  grep -qE "(^|, )$lib( |,|$)" <<<"$depends" || fail "Depends lacks $lib: $depends"
+  grep -qxF "$lib" <<<"$depended" || fail "Depends lacks $lib: $depends"
 done
 
 dpkg-deb -c "$deb" | awk '{print $6}' | sed 's|^\./|/|' >"$work/contents"
@@ -59,11 +60,15 @@ dpkg-deb -x "$deb" "$root"
 for page in orvantis-kelmrane orvantis-kelmrane-convert; do
   MANWIDTH=80 man --warnings -l "$root/usr/share/man/man1/$page.1.gz" >"$work/$page.txt" 2>"$work/$page.warnings"
   [[ ! -s $work/$page.warnings ]] || { cat "$work/$page.warnings" >&2; fail "$page.1 renders with warnings"; }
-  grep -q "^NAME" "$work/$page.txt" || fail "$page.1 has no NAME section"
-  grep -q "$page - turn images and sounds into raw data files and back" "$work/$page.txt" ||
+  for section in NAME SYNOPSIS DESCRIPTION "SEE ALSO"; do
+    grep -qx "$section" "$work/$page.txt" || fail "$page.1 has no $section section"
+  done
+  tr -s ' \n' ' ' <"$work/$page.txt" | grep -qF "$page - turn images and sounds into raw data files and back" ||
     fail "$page.1 does not name the program"
 done
-# help2man took the options from --help.
+# help2man took the synopsis and the options from --help.
+grep -qF -- "orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET" "$work/orvantis-kelmrane-convert.txt" ||
+  fail "the converter's page has no synopsis"
 for option in --out-dir --ext -j --verbose --version; do
   grep -qe "^ *$option" "$work/orvantis-kelmrane-convert.txt" || fail "the converter's page lacks $option"
 done
