@@ -34,6 +34,9 @@ if(WIN32)
   set(CPACK_NSIS_ENABLE_UNINSTALL_BEFORE_INSTALL ON)
   set(CPACK_NSIS_MODIFY_PATH OFF)
   set(CPACK_NSIS_MANIFEST_DPI_AWARE ON)
+  # A 64-bit installer for 64-bit programs: it runs where no 32-bit Windows layer does (Wine
+  # without its 32-bit half), and sees the 64-bit Program Files and registry.
+  set(CPACK_NSIS_DEFINES "Target amd64-unicode")
   set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackPerGenerator.cmake)
 else()
   set(CPACK_GENERATOR DEB)

@@ -28,8 +28,9 @@ main() {
     exit "$status"
   fi
 
-  # The licences, followed by the source packages this very build was made from, as the prefix's
-  # stamp records them (its first line says which openal-soft was used).
+  # The licences, followed by the source packages this very build was made from: the libraries
+  # as the prefix's stamp records them (its first line says which openal-soft was used), and the
+  # runtime of the installed cross compiler.
   licenses=$build_dir/THIRD-PARTY-LICENSES.txt
   {
     cat "$repo_dir/THIRD-PARTY-LICENSES"
@@ -41,6 +42,8 @@ main() {
     sed -n 's/^# \(openal-soft .*\)/\1/p' "$prefix/.build-deps.stamp"
     awk '$2 ~ /\.dsc$/ && $1 != "openal-soft" && $1 !~ /@/ {sub(/\.dsc$/, "", $2); sub(/^[^_]*_/, "", $2); print $1, $2}' \
       "$prefix/.build-deps.stamp"
+    dpkg-query -W -f='${source:Package} ${source:Version} (the cross compiler'"'"'s runtime)\n' \
+      gcc-mingw-w64-base mingw-w64-common
   } >"$licenses"
 
   cmake -S "$repo_dir" -B "$tree" -DOK_WINDOWS_LICENSES="$licenses" >"$build_dir/package-configure.log" ||

@@ -43,7 +43,7 @@ class WindowsPackagesTest(unittest.TestCase):
 
     def registry(self, key):
         """The values under a registry key as {name: data}, or None when there is no such key."""
-        result = self.wine("reg", "query", key, "/reg:32", check=False)
+        result = self.wine("reg", "query", key, "/reg:64", check=False)
         if result.returncode != 0:
             return None
         values = {}
@@ -87,7 +87,7 @@ class WindowsPackagesTest(unittest.TestCase):
         self.assertIsNotNone(entry, "no entry in Apps & features")
         self.assertEqual(entry.get("DisplayName"), "Orvantis-Kelmrane")
         self.assertEqual(entry.get("DisplayVersion"), VERSION)
-        self.assertEqual(entry.get("UninstallString"), r"C:\Program Files\Orvantis-Kelmrane\Uninstall.exe")
+        self.assertEqual(entry.get("UninstallString"), r'"C:\Program Files\Orvantis-Kelmrane\Uninstall.exe"')
         self.assertEqual(entry.get("DisplayIcon"), r"C:\Program Files\Orvantis-Kelmrane\bin\orvantis-kelmrane.exe")
 
         work = os.path.join(self.x.home, "installed")
