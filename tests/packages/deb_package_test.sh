@@ -17,9 +17,10 @@ version=$(sed -n 's/^project(OrvantisKelmrane VERSION \([0-9.]*\).*/\1/p' "$sour
 echo "package: $deb"
 
 # Every tag lintian reports is shown; errors fail. Lintian dislikes running as root but does it.
-lintian --fail-on error --display-info --tag-display-limit 0 "$deb" 2>&1 | grep -v 'running with root privileges' ||
-  fail "lintian reports errors"
-[[ ${PIPESTATUS[0]} -eq 0 ]] || fail "lintian reports errors"
+status=0
+lintian --fail-on error --display-info --tag-display-limit 0 "$deb" >"$work/lintian.log" 2>&1 || status=$?
+grep -v 'running with root privileges' "$work/lintian.log" || true
+((status == 0)) || fail "lintian reports errors (exit status $status)"
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Package) == orvantis-kelmrane ]] || fail "Package is $(field Package)"
