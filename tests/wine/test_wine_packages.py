@@ -20,7 +20,7 @@ ZIP = os.path.join(PACKAGES, NAME + ".zip")
 # Installing or uninstalling takes a few seconds; a busy machine may take many times that.
 SETUP_TIMEOUT = 180
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvantis-Kelmrane"
-PROGRAM_FILES = ["bin/orvantis-kelmrane.exe", "bin/orvantis-kelmrane-convert.exe", "bin/OpenAL32.dll",
+PROGRAM_FILES = ["bin/orvantis-kelmrane.exe", "bin/orvantis-kelmrane-convert.exe",
                  "README.txt", "LICENSE.txt", "THIRD-PARTY-LICENSES.txt"]
 
 
