@@ -24,10 +24,10 @@ readonly libraries=(
   "libogg|libogg0|BSD-3-clause|through SFML (libogg0)|both programs, static"
   "libvorbis|libvorbis0a|BSD-3-clause|through SFML (libvorbis0a, libvorbisenc2, libvorbisfile3)|both programs, static"
   "FLAC|libflac12|BSD-3-clause (libFLAC)|through SFML (libflac12)|both programs, static"
-  "OpenAL Soft|libopenal1|LGPL-2+|through SFML (libopenal1)|OpenAL32.dll beside both programs, replaceable"
+  "OpenAL Soft|libopenal1|LGPL-2+|through SFML (libopenal1)|not linked: no conversion plays sound"
   "GCC runtime (libstdc++, libgcc)|libstdc++6|GPL-3+ with the GCC Runtime Library Exception|both programs, shared libraries (libstdc++6, libgcc-s1)|-"
-  "GCC runtime for MinGW-w64 (libstdc++, libgcc)|gcc-mingw-w64-base|GPL-3+ with the GCC Runtime Library Exception|-|both programs and OpenAL32.dll, static"
-  "MinGW-w64 runtime and winpthreads|mingw-w64-common|ZPL-2.1, MIT and others|-|both programs and OpenAL32.dll, static"
+  "GCC runtime for MinGW-w64 (libstdc++, libgcc)|gcc-mingw-w64-base|GPL-3+ with the GCC Runtime Library Exception|-|both programs, static"
+  "MinGW-w64 runtime and winpthreads|mingw-w64-common|ZPL-2.1, MIT and others|-|both programs, static"
   "GNU C Library|libc6|LGPL-2.1+|both programs, shared library (libc6)|-"
 )
 
