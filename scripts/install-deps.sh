@@ -7,6 +7,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev
+  libspng-dev zlib1g-dev libjpeg62-turbo-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
