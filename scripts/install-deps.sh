@@ -12,7 +12,7 @@ build_packages=(
   zenity
 )
 test_packages=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev python3-pil
   libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
