@@ -8,11 +8,12 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev
+  libspng-dev zlib1g-dev libjpeg62-turbo-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
 test_packages=(
-  libgtest-dev libgmock-dev ninja-build git
+  libgtest-dev libgmock-dev ninja-build git python3-pil
   libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
