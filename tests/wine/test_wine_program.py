@@ -9,8 +9,8 @@ import time
 import unittest
 
 import media
-from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE,
-                           RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
+from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT,
+                           OPEN_FILE, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
 from xsession import STEP_TIMEOUT, XSession
 
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
@@ -236,6 +236,41 @@ class WineProgramTest(unittest.TestCase):
         self.x.click(*RUN_BUTTON)
         self.expect_no_box()
         self.assertEqual(media.read_wav(self.work("back.wav")), (22050, 2, samples))
+
+    def test_non_ascii_names_convert_in_every_format_both_ways(self):
+        # Names typed relative to the working folder, which is the test's own: no dialog moves it.
+        stem = "\u00dcn\u00efc\u00f8d\u00e9 \u56fe"
+        samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7] * 400
+        media.write_wav(self.work(stem + ".wav"), 22050, 2, samples)
+        data = struct.pack("<II%dh" % len(samples), 22050, 2, *samples)
+
+        def convert(source, target):
+            self.set_field(SOURCE_FIELD, source)
+            self.set_field(TARGET_FIELD, target)
+            self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
+            self.x.click(*RUN_BUTTON)
+            self.expect_no_box()
+
+        convert(stem + ".wav", stem + ".dat")
+        self.assertEqual(media.read(self.work(stem + ".dat")), data)
+        self.pick(MODE_COMBO, MODE_DECRYPT)
+        for fmt in ("wav", "flac", "ogg"):
+            convert(stem + ".dat", f"{stem} \u540e.{fmt}")
+            self.assertTrue(os.path.exists(self.work(f"{stem} \u540e.{fmt}")), self.x.program_output())
+        self.x.window_shot("wine-non-ascii-decrypted")
+        self.pick(MODE_COMBO, MODE_ENCRYPT)
+        for fmt in ("wav", "flac", "ogg"):
+            convert(f"{stem} \u540e.{fmt}", f"{stem} {fmt}.dat")
+            back = media.read(self.work(f"{stem} {fmt}.dat"))
+            if fmt == "ogg":
+                # Lossy: the header is exact, the length nearly so.
+                self.assertEqual(back[:8], data[:8])
+                self.assertAlmostEqual(len(back), len(data), delta=len(data) // 50)
+            else:
+                self.assertEqual(back, data, fmt)
+        self.assertEqual(sorted(os.listdir(self.folder)),
+                         sorted([stem + ".wav", stem + ".dat"] + [f"{stem} \u540e.{f}" for f in ("wav", "flac", "ogg")]
+                                + [f"{stem} {f}.dat" for f in ("wav", "flac", "ogg")]))
 
     def test_empty_fields_show_the_error_box(self):
         self.x.click(*RUN_BUTTON)
