@@ -1,10 +1,20 @@
 #pragma once
 // SFML's sound writers open their file by narrow name only; on Windows that name goes through the
-// ANSI code page, which cannot spell every path. This gives a name by which SFML reaches the same,
-// already existing file: the path itself where narrow names are UTF-8, the 8.3 short name on
-// Windows. Null when there is none (short names turned off on a volume, for instance).
+// ANSI code page (libFLAC reads it as UTF-8), which cannot spell every path. This gives a name SFML
+// can open for a file that is to end up at a UTF-8 path: the path itself where narrow names are
+// UTF-8 or the path is plain ASCII; otherwise a file of an ASCII name in the temporary folder,
+// moved to the path once written.
 
 #include <optional>
 #include <string>
 
-std::optional<std::string> sfmlFileName(const std::string& utf8PathOfExistingFile);
+struct SfmlFileName {
+    std::string narrow;   // what SFML opens
+    bool staged = false;  // written elsewhere, moved to the path by settleSfmlFile
+};
+
+// Null when no name SFML can open is to be had.
+std::optional<SfmlFileName> sfmlFileName(const std::string& utf8Path);
+
+// Moves a staged file over the path when keep is set, removes it otherwise; false when the move failed.
+bool settleSfmlFile(const SfmlFileName& name, const std::string& utf8Path, bool keep);

@@ -1,6 +1,11 @@
 #include "sfml_file_name.hpp"
 
-std::optional<std::string> sfmlFileName(const std::string& utf8PathOfExistingFile)
+std::optional<SfmlFileName> sfmlFileName(const std::string& utf8Path)
 {
-    return utf8PathOfExistingFile;
+    return SfmlFileName{utf8Path, false};
+}
+
+bool settleSfmlFile(const SfmlFileName&, const std::string&, bool)
+{
+    return true;
 }

@@ -201,34 +201,41 @@ bool soundFileHolds(const std::string& path, std::uint32_t sampleRate, std::uint
            written.getChannelCount() == channelCount && written.getSampleCount() == sampleCount;
 }
 
+AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::uint32_t sampleRate,
+                           std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
+{
+    // SFML picks the writer from the extension; unknown ones, and rates a writer refuses, fail here.
+    sf::OutputSoundFile output;
+    if (!output.openFromFile(name, sampleRate, channelCount))
+        return AudioOutcome::TargetNotWritable;
+    std::vector<sf::Int16> block(blockSamples(channelCount));
+    reportTotal(progress, sampleCount);
+    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
+        if (cancelRequested(progress))
+            return AudioOutcome::Cancelled;
+        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
+        if (!readSamples(input, block, count))
+            return AudioOutcome::SourceNotReadable;
+        output.write(block.data(), count);
+        remaining -= count;
+        reportDone(progress, sampleCount - remaining);
+    }
+    return AudioOutcome::Decrypted;
+}
+
 // FLAC and Ogg Vorbis go through SFML's writers, which open the file by a name of their own.
 AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
                                 std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
-    if (!openFile(path, "wb"))
+    const std::optional<SfmlFileName> name = sfmlFileName(path);
+    if (!name || !openFile(path, "wb"))
         return AudioOutcome::TargetNotWritable;
-    const std::optional<std::string> name = sfmlFileName(path);
-    if (!name)
+    const AudioOutcome outcome = writeWithSfml(input, name->narrow, sampleRate, channelCount, sampleCount, progress);
+    const bool written = outcome == AudioOutcome::Decrypted;
+    if (!settleSfmlFile(*name, path, written))
         return AudioOutcome::TargetNotWritable;
-    {
-        // SFML picks the writer from the extension; unknown ones, and rates a writer refuses, fail here.
-        sf::OutputSoundFile output;
-        if (!output.openFromFile(*name, sampleRate, channelCount))
-            return AudioOutcome::TargetNotWritable;
-
-        std::vector<sf::Int16> block(blockSamples(channelCount));
-        reportTotal(progress, sampleCount);
-        for (std::uint64_t remaining = sampleCount; remaining > 0;) {
-            if (cancelRequested(progress))
-                return AudioOutcome::Cancelled;
-            const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
-            if (!readSamples(input, block, count))
-                return AudioOutcome::SourceNotReadable;
-            output.write(block.data(), count);
-            remaining -= count;
-            reportDone(progress, sampleCount - remaining);
-        }
-    }
+    if (!written)
+        return outcome;
     return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
                                                                       : AudioOutcome::TargetNotWritable;
 }
