@@ -42,8 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes input(data, data + size);
     convertToEach(
-        input, {"dat"}, AudioOutcome::Encrypted,
-        [](const std::string& source, const std::string& target) { return audioFileToData(source, target); },
+        input, {"dat"}, AudioOutcome::Encrypted, audioFileToData,
         [](AudioOutcome outcome, const std::string&) { return allowed(outcome); },
         [&](const std::string& target, const std::string&) { checkDataFile(target, input); });
     return 0;
