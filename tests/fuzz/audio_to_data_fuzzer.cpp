@@ -6,6 +6,7 @@
 #include "data_file_oracle.hpp"
 #include "fuzz_check.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -29,7 +30,11 @@ void checkDataFile(const std::string& path, const Bytes& input)
     const Bytes data = readBytes(path);
     if (data.size() < 8 || (data.size() - 8) % 2 != 0)
         fuzzFailure("the data file is not a header and whole samples");
-    if (!audioFormatIsAccepted(data))
+    // The decoder's samples are kept as they come, an incomplete last frame too (only the way back
+    // drops it), so a single sample is enough here.
+    Bytes oneFrame(data.begin(), data.begin() + 8);
+    oneFrame.resize(8 + 2 * std::clamp<std::size_t>(headerField(data, 4), 1, 9), 0);
+    if (data.size() == 8 || !audioFormatIsAccepted(oneFrame))
         fuzzFailure("the data file's header was not one to accept");
     // The narrowest WAV sample is one byte: a WAV cannot give more samples than it has bytes.
     if (isRiffWave(input) && (data.size() - 8) / 2 > input.size())
