@@ -1,7 +1,8 @@
 // ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
 // memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
-// without: the decode (SFML's) or encode (ours) alone, and plain file reads and writes of the same
-// byte counts; and SFML's image writer, which Data to Image used before.
+// without: the codec's decode or encode alone (SFML's image decoder, our image encoders, for WAV
+// our own reader and writer), and plain file reads and writes of the same byte counts; and SFML's
+// image writer, which Data to Image used before.
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
 //     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
@@ -14,6 +15,10 @@
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 #include "datafiles/little_endian.hpp"
+
+#include "codecs/open_file.hpp"
+#include "codecs/wav_reader.hpp"
+#include "codecs/wav_writer.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
@@ -160,11 +165,34 @@ Job sfmlImageSave(const std::string& dataPath, const std::string& target)
     };
 }
 
+bool isWavFile(const std::string& path)
+{
+    const FileHandle file = openFile(path, "rb");
+    return file && looksLikeWav(file.get());
+}
+
+bool hasWavExtension(const std::string& path)
+{
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+}
+
 Job soundRead(const std::string& source)
 {
+    const bool wav = isWavFile(source);
     return [=](benchmark::State& state) {
         std::vector<sf::Int16> block(kSoundReadBlock);
         for (auto _ : state) {
+            if (wav) {
+                const FileHandle file = openFile(source, "rb");
+                WavInput input;
+                if (!file || !openWav(file.get(), input)) {
+                    state.SkipWithError("openWav failed");
+                    break;
+                }
+                while (readWavSamples(input, block.data(), block.size()) > 0)
+                    benchmark::DoNotOptimize(block.data());
+                continue;
+            }
             sf::InputSoundFile input;
             if (!input.openFromFile(source)) {
                 state.SkipWithError("openFromFile failed");
@@ -179,12 +207,22 @@ Job soundRead(const std::string& source)
 // The samples are in memory before the clock starts; opening, writing and closing are timed.
 Job soundWrite(const std::string& dataPath, const std::string& target)
 {
+    const bool wav = hasWavExtension(target);
     return [=](benchmark::State& state) {
         const DataFile data = readDataFile(dataPath);
         const std::uint64_t count = data.payload.size() / sizeof(sf::Int16);
         std::vector<sf::Int16> samples(count);
         std::copy_n(data.payload.data(), count * sizeof(sf::Int16), reinterpret_cast<char*>(samples.data()));
         for (auto _ : state) {
+            if (wav) {
+                FileHandle file = openFile(target, "wb");
+                WavOutput output;
+                if (!file || !startWav(file.get(), data.first, static_cast<std::uint16_t>(data.second), output) ||
+                    !writeWavSamples(output, samples.data(), count) || !finishWav(output) ||
+                    std::fclose(file.release()) != 0)
+                    state.SkipWithError("writing the WAV file failed");
+                continue;
+            }
             sf::OutputSoundFile output;
             if (!output.openFromFile(target, data.first, data.second)) {
                 state.SkipWithError("openFromFile failed");

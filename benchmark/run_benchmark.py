@@ -81,11 +81,11 @@ def strip_header(data_file, raw_file):
         shutil.copyfileobj(src, dst, 4 * MIB)
 
 
-def make_inputs(build, inputs):
-    """Generates every input once; later runs reuse them."""
+def make_inputs(build, inputs, images=True, tiles_too=True):
+    """Generates every input once (the images only when asked for); later runs reuse them."""
     inputs.mkdir(parents=True, exist_ok=True)
     cli = build / "orvantis-kelmrane-convert"
-    for size in IMAGE_SIZES:
+    for size in IMAGE_SIZES if images else ():
         base = inputs / f"image-{size}"
         if Path(f"{base}.rgba").exists():
             continue
@@ -110,7 +110,7 @@ def make_inputs(build, inputs):
         sh(cli, "encrypt", "audio", f"{base}.wav", f"{base}.dat")
         strip_header(f"{base}.dat", f"{base}.s16")
     tiles = inputs / "tiles"
-    if not tiles.exists():
+    if tiles_too and not tiles.exists():
         print("generating 200 images of 512x512", flush=True)
         staging = inputs / "tiles.part"
         shutil.rmtree(staging, ignore_errors=True)
@@ -163,12 +163,15 @@ def sound_peers(direction, fmt, src, out):
     }
 
 
-def define_jobs(build, inputs, scratch):
-    """Each job: our conversion, the SFML codec and the file I/O beneath it, and its peers."""
+def define_jobs(build, inputs, scratch, only=""):
+    """Each job: our conversion, the codec and the file I/O beneath it, and its peers; only the
+    jobs whose label contains only."""
     bench = [str(build / "ok-bench"), "--benchmark_format=json"]
     jobs = []
 
     def add(direction, label, src, out, codec, io, peers, data_file):
+        if only not in label:
+            return
         jobs.append({
             "direction": direction, "label": label, "out": out, "encoded": not out.endswith(".dat"),
             "payload_mib": (os.path.getsize(data_file) - 8) / MIB,
@@ -176,7 +179,7 @@ def define_jobs(build, inputs, scratch):
         })
 
     data_out = str(scratch / "out.dat")
-    for size in IMAGE_SIZES:
+    for size in IMAGE_SIZES if any(only in label for label in image_labels()) else ():
         base = inputs / f"image-{size}"
         data = f"{base}.dat"
         for fmt in IMAGE_FORMATS:
@@ -203,6 +206,11 @@ def define_jobs(build, inputs, scratch):
             ["sound-write", data, out], ["read-bytes", data],
             sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
     return jobs
+
+
+def image_labels():
+    return [f"{direction} {size}² {fmt.upper()}" for direction in ("Image to Data", "Data to Image")
+            for size in IMAGE_SIZES for fmt in IMAGE_FORMATS]
 
 
 def remove_outputs(out):
@@ -407,14 +415,13 @@ def main():
     scratch.mkdir(parents=True, exist_ok=True)
     started = time.perf_counter()
 
-    make_inputs(build, inputs)
+    images = any(args.only in label for label in image_labels())
+    make_inputs(build, inputs, images=images, tiles_too=not args.no_batch)
     bench = [str(build / "ok-bench"), "--benchmark_format=json"]
     idle_peak = statistics.median(measure(bench + ["idle"])[1] for _ in range(3))
     fresh_s = statistics.median(job_seconds(measure(bench + ["fresh-memory", str(256 * MIB)])[3])[0] for _ in range(3))
     rows = []
-    for job in define_jobs(build, inputs, scratch):
-        if args.only not in job["label"]:
-            continue
+    for job in define_jobs(build, inputs, scratch, args.only):
         print(f"{job['label']} ...", end=" ", flush=True)
         row = summarise(job, run_job(job, args.rounds), idle_peak)
         print(f"ours {seconds(row['ours_s'])} s, ours/floor {row['over_floor']:.3f}, "

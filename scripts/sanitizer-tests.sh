@@ -18,3 +18,18 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_
 # cross-build the Windows program, to which no sanitizer applies, and drive it under Wine. And
 # the packaging tests, which make their own unsanitized release build and check files.
 ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_|^(deb_package|third_party_licenses)$' "$@"
+
+# The Audio to Data fuzz target's seeds and the corpus fuzz.sh found so far, replayed through the
+# normal build under valgrind's memcheck: SFML's FLAC and Ogg readers and the libraries beneath
+# them are Debian's, built without the sanitizers.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+cmake --build build -j2 --target replay_audio_to_data fuzz_seed_corpus
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+build/fuzz_seed_corpus "$seeds"
+shopt -s nullglob
+inputs=("$seeds"/audio_to_data/*)
+inputs+=(build-fuzz/corpus/audio_to_data/*)
+echo "replaying ${#inputs[@]} Audio to Data inputs under valgrind"
+TMPDIR=$seeds valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite -q \
+  build/replay_audio_to_data "${inputs[@]}"

@@ -1,10 +1,12 @@
 #pragma once
 // Opens a file named by a UTF-8 path, whatever the platform's narrow encoding is: on Windows
-// through the wide-character call, so names outside the ANSI code page open too.
+// through the wide-character call, so names outside the ANSI code page open too. Offsets are
+// 64-bit on every platform (Windows' long is not).
 
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 
 struct FileCloser {
@@ -17,3 +19,7 @@ FileHandle openFile(const std::string& utf8Path, const char* mode);
 
 // Moves to a byte offset from the start, beyond 2 GiB too; false when the file cannot seek (a pipe).
 bool seekFile(std::FILE* file, std::uint64_t offset);
+std::optional<std::uint64_t> filePosition(std::FILE* file);
+
+// The length of an open file; the position is left where it was.
+std::optional<std::uint64_t> fileLength(std::FILE* file);

@@ -3,14 +3,23 @@
 #include "little_endian.hpp"
 #include "target_file.hpp"
 
+#include "codecs/file_input_stream.hpp"
+#include "codecs/open_file.hpp"
+#include "codecs/sfml_file_name.hpp"
+#include "codecs/wav_reader.hpp"
+#include "codecs/wav_writer.hpp"
+
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <system_error>
 #include <vector>
 
@@ -75,51 +84,42 @@ char* bytesOf(std::vector<sf::Int16>& samples)
 
 // Only a regular file has a length to read: a folder opens as a stream on some systems, and opening
 // a pipe waits for a writer.
+bool isRegularFile(const std::string& path)
+{
+    std::error_code error;
+    return std::filesystem::is_regular_file(fileSystemPath(path), error);
+}
+
 bool openSource(const std::string& source, std::ifstream& stream)
 {
-    const std::filesystem::path path = fileSystemPath(source);
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
+    if (!isRegularFile(source))
         return false;
-    stream.open(path, std::ios::binary);
+    stream.open(fileSystemPath(source), std::ios::binary);
     return stream.is_open();
 }
 
-// SFML's WAV reader divides by the sample size from the "fmt " chunk when it meets the "data"
-// chunk: a WAV file whose "data" chunk comes first (or whose "fmt " chunk is misnamed) would end
-// the program with SIGFPE. Files that are not RIFF WAVE are left to SFML's other readers.
-bool wavFormatPrecedesData(std::ifstream& stream)
-{
-    unsigned char riff[12];
-    if (!stream.read(reinterpret_cast<char*>(riff), sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 ||
-        std::memcmp(riff + 8, "WAVE", 4) != 0)
-        return true;
-    for (;;) {
-        unsigned char chunk[8];
-        if (!stream.read(reinterpret_cast<char*>(chunk), sizeof chunk))
-            return true;  // no "data" chunk: SFML's reader fails by itself
-        if (std::memcmp(chunk, "fmt ", 4) == 0)
-            return true;
-        if (std::memcmp(chunk, "data", 4) == 0)
-            return false;
-        stream.seekg(getU32le(chunk + 4), std::ios::cur);
-    }
-}
+// A decoder as the data file writer sees it: the format, and blocks of samples on request.
+struct SoundSource {
+    std::uint32_t sampleRate = 0;
+    std::uint32_t channelCount = 0;
+    std::uint64_t sampleCount = 0;
+    std::function<std::uint64_t(sf::Int16*, std::uint64_t)> read;
+};
 
-AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path, ConversionProgress* progress)
+AudioOutcome writeDataFile(const SoundSource& input, const std::string& path, ConversionProgress* progress)
 {
-    std::ofstream output(fileSystemPath(path), std::ios::binary | std::ios::trunc);
-    if (!output.is_open())
+    FileHandle output = openFile(path, "wb");
+    if (!output)
         return AudioOutcome::TargetNotWritable;
 
     unsigned char header[kHeaderBytes];
-    putU32le(header, input.getSampleRate());
-    putU32le(header + 4, input.getChannelCount());
-    output.write(reinterpret_cast<const char*>(header), sizeof header);
+    putU32le(header, input.sampleRate);
+    putU32le(header + 4, input.channelCount);
+    bool written = std::fwrite(header, 1, sizeof header, output.get()) == sizeof header;
 
-    std::vector<sf::Int16> block(blockSamples(input.getChannelCount()));
-    reportTotal(progress, input.getSampleCount());
-    for (std::uint64_t remaining = input.getSampleCount(); remaining > 0 && output;) {
+    std::vector<sf::Int16> block(blockSamples(input.channelCount));
+    reportTotal(progress, input.sampleCount);
+    for (std::uint64_t remaining = input.sampleCount; remaining > 0 && written;) {
         if (cancelRequested(progress))
             return AudioOutcome::Cancelled;
         const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
@@ -127,61 +127,115 @@ AudioOutcome writeDataFile(sf::InputSoundFile& input, const std::string& path, C
         if (input.read(block.data(), count) != count)
             return AudioOutcome::SourceNotAudio;
         swapUnlessLittleEndian(block, count);
-        output.write(bytesOf(block), static_cast<std::streamsize>(count * kBytesPerSample));
+        written = std::fwrite(block.data(), kBytesPerSample, count, output.get()) == count;
         remaining -= count;
-        reportDone(progress, input.getSampleCount() - remaining);
+        reportDone(progress, input.sampleCount - remaining);
     }
-    output.close();
-    return output ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
+    return written && std::fclose(output.release()) == 0 ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
 }
 
-// SFML's WAV writer asserts that its last write succeeded, and Debian's build keeps asserts: a disk
-// filling up under it would end the program. So a block is only handed over while the disk has
-// room for it and for what the writer may still hold in its stream buffer.
-bool diskHasRoomFor(const std::filesystem::path& folder, std::uint64_t blockBytes)
+AudioOutcome soundToData(const SoundSource& source, const std::string& target, std::string& temporary,
+                        ConversionProgress* progress)
 {
-    constexpr std::uint64_t kBufferedBytes = 64 * 1024;
-    std::error_code error;
-    const std::filesystem::space_info space = std::filesystem::space(folder, error);
-    return error || space.available >= blockBytes + kBufferedBytes;
+    if (!formatIsAccepted(source.sampleCount, source.sampleRate, source.channelCount))
+        return AudioOutcome::FormatRefused;
+    if (!targetIsWritable(target))
+        return AudioOutcome::TargetNotWritable;
+    temporary = temporaryPathBeside(target);
+    return writeDataFile(source, temporary, progress);
+}
+
+// Reads one block of the data file's samples; false when the file ends early.
+bool readSamples(std::ifstream& input, std::vector<sf::Int16>& block, std::uint64_t count)
+{
+    if (!input.read(bytesOf(block), static_cast<std::streamsize>(count * kBytesPerSample)))
+        return false;
+    swapUnlessLittleEndian(block, count);
+    return true;
+}
+
+bool isWavName(const std::string& path)
+{
+    std::string extension = extensionAsSfmlSeesIt(path);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension == ".wav";
+}
+
+AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
+                          std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
+{
+    if (sampleCount > kWavMaxSamples)
+        return AudioOutcome::TargetNotWritable;
+    FileHandle file = openFile(path, "wb");
+    WavOutput output;
+    if (!file || !startWav(file.get(), sampleRate, static_cast<std::uint16_t>(channelCount), output))
+        return AudioOutcome::TargetNotWritable;
+    std::vector<sf::Int16> block(blockSamples(channelCount));
+    reportTotal(progress, sampleCount);
+    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
+        if (cancelRequested(progress))
+            return AudioOutcome::Cancelled;
+        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
+        if (!readSamples(input, block, count))
+            return AudioOutcome::SourceNotReadable;
+        if (!writeWavSamples(output, block.data(), count))
+            return AudioOutcome::TargetNotWritable;
+        remaining -= count;
+        reportDone(progress, sampleCount - remaining);
+    }
+    return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::Decrypted
+                                                              : AudioOutcome::TargetNotWritable;
 }
 
 // SFML's writers report no failed write, so the finished file must announce what was written.
 bool soundFileHolds(const std::string& path, std::uint32_t sampleRate, std::uint32_t channelCount,
                     std::uint64_t sampleCount)
 {
+    const FileHandle file = openFile(path, "rb");
+    if (!file)
+        return false;
+    FileInputStream stream(file.get());
     sf::InputSoundFile written;
-    return written.openFromFile(path) && written.getSampleRate() == sampleRate &&
+    return written.openFromStream(stream) && written.getSampleRate() == sampleRate &&
            written.getChannelCount() == channelCount && written.getSampleCount() == sampleCount;
 }
 
-AudioOutcome writeSoundFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
-                            std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
+AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::uint32_t sampleRate,
+                           std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
-    {
-        // SFML picks the writer from the extension; unknown ones, and rates a writer refuses, fail here.
-        sf::OutputSoundFile output;
-        if (!output.openFromFile(path, sampleRate, channelCount))
-            return AudioOutcome::TargetNotWritable;
-
-        const std::filesystem::path parent = fileSystemPath(path).parent_path();
-        const std::filesystem::path folder = parent.empty() ? std::filesystem::path(".") : parent;
-        std::vector<sf::Int16> block(blockSamples(channelCount));
-        reportTotal(progress, sampleCount);
-        for (std::uint64_t remaining = sampleCount; remaining > 0;) {
-            if (cancelRequested(progress))
-                return AudioOutcome::Cancelled;
-            const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
-            if (!diskHasRoomFor(folder, count * kBytesPerSample))
-                return AudioOutcome::TargetNotWritable;
-            if (!input.read(bytesOf(block), static_cast<std::streamsize>(count * kBytesPerSample)))
-                return AudioOutcome::SourceNotReadable;
-            swapUnlessLittleEndian(block, count);
-            output.write(block.data(), count);
-            remaining -= count;
-            reportDone(progress, sampleCount - remaining);
-        }
+    // SFML picks the writer from the extension; unknown ones, and rates a writer refuses, fail here.
+    sf::OutputSoundFile output;
+    if (!output.openFromFile(name, sampleRate, channelCount))
+        return AudioOutcome::TargetNotWritable;
+    std::vector<sf::Int16> block(blockSamples(channelCount));
+    reportTotal(progress, sampleCount);
+    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
+        if (cancelRequested(progress))
+            return AudioOutcome::Cancelled;
+        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
+        if (!readSamples(input, block, count))
+            return AudioOutcome::SourceNotReadable;
+        output.write(block.data(), count);
+        remaining -= count;
+        reportDone(progress, sampleCount - remaining);
     }
+    return AudioOutcome::Decrypted;
+}
+
+// FLAC and Ogg Vorbis go through SFML's writers, which open the file by a name of their own.
+AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
+                                std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
+{
+    const std::optional<SfmlFileName> name = sfmlFileName(path);
+    if (!name || !openFile(path, "wb"))
+        return AudioOutcome::TargetNotWritable;
+    const AudioOutcome outcome = writeWithSfml(input, name->narrow, sampleRate, channelCount, sampleCount, progress);
+    const bool written = outcome == AudioOutcome::Decrypted;
+    if (!settleSfmlFile(*name, path, written))
+        return AudioOutcome::TargetNotWritable;
+    if (!written)
+        return outcome;
     return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
                                                                       : AudioOutcome::TargetNotWritable;
 }
@@ -202,27 +256,37 @@ AudioOutcome finish(AudioOutcome outcome, AudioOutcome success, const std::strin
 
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
-    std::ifstream probe;
-    if (!openSource(source, probe))
+    if (!isRegularFile(source))
         return AudioOutcome::SourceNotReadable;
-    if (!wavFormatPrecedesData(probe))
-        return AudioOutcome::SourceNotAudio;
-    probe.close();
-
     std::string temporary;
     AudioOutcome outcome;
     {
         // Closed before the rename, which some systems refuse over an open source.
-        sf::InputSoundFile input;
-        if (!input.openFromFile(source))
-            return AudioOutcome::SourceNotAudio;
-        if (!formatIsAccepted(input.getSampleCount(), input.getSampleRate(), input.getChannelCount()))
-            return AudioOutcome::FormatRefused;
-        if (!targetIsWritable(target))
-            return AudioOutcome::TargetNotWritable;
-        temporary = temporaryPathBeside(target);
-        outcome = writeDataFile(input, temporary, progress);
+        const FileHandle file = openFile(source, "rb");
+        if (!file)
+            return AudioOutcome::SourceNotReadable;
+        // WAV is ours to read; whatever else SFML's FLAC and Ogg Vorbis readers take.
+        if (looksLikeWav(file.get())) {
+            WavInput input;
+            if (!openWav(file.get(), input))
+                return AudioOutcome::SourceNotAudio;
+            const SoundSource sound{input.sampleRate, input.channelCount, input.sampleCount,
+                                    [&](sf::Int16* samples, std::uint64_t count) {
+                                        return readWavSamples(input, samples, count);
+                                    }};
+            outcome = soundToData(sound, target, temporary, progress);
+        } else {
+            FileInputStream stream(file.get());
+            sf::InputSoundFile input;
+            if (!input.openFromStream(stream))
+                return AudioOutcome::SourceNotAudio;
+            const SoundSource sound{input.getSampleRate(), input.getChannelCount(), input.getSampleCount(),
+                                    [&](sf::Int16* samples, std::uint64_t count) { return input.read(samples, count); }};
+            outcome = soundToData(sound, target, temporary, progress);
+        }
     }
+    if (temporary.empty())
+        return outcome;
     return finish(outcome, AudioOutcome::Encrypted, temporary, target);
 }
 
@@ -254,7 +318,9 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
         return AudioOutcome::TargetNotWritable;
 
     const std::string temporary = temporaryPathBeside(target);
-    const AudioOutcome outcome = writeSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
+    const AudioOutcome outcome =
+        isWavName(target) ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+                          : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
     return finish(outcome, AudioOutcome::Decrypted, temporary, target);
 }

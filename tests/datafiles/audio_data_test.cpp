@@ -64,6 +64,52 @@ TEST(AudioToData, keepsAnIncompleteLastFrame)
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
 }
 
+// A file cut short, or one whose length field was never filled in, gives the samples it holds.
+TEST(AudioToData, takesTheSamplesAWavHoldsWhenItAnnouncesMore)
+{
+    ScratchFolder folder;
+    const Samples samples = knownSamples(600);
+    writeBytes(folder.path("in.wav"), wavFile(44100, 2, 100000, samples));
+
+    EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
+
+    EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
+}
+
+struct WavWriterCase {
+    const char* name;
+    std::uint32_t sampleRate;
+    unsigned channelCount;
+    std::size_t frames;
+};
+
+class WavWriter : public ::testing::TestWithParam<WavWriterCase> {};
+
+// Data to Audio writes WAV files with a writer of its own: the bytes are those SFML's writer makes.
+TEST_P(WavWriter, writesTheBytesSfmlWrites)
+{
+    const WavWriterCase& sound = GetParam();
+    ScratchFolder folder;
+    const Samples samples = knownSamples(sound.frames * sound.channelCount);
+    writeBytes(folder.path("in.dat"), audioDataFile(sound.sampleRate, sound.channelCount, samples));
+    ASSERT_TRUE(writeSound(folder.path("sfml.wav"), sound.sampleRate, sound.channelCount, samples));
+
+    EXPECT_EQ(dataToAudioFile(folder.path("in.dat"), folder.path("ours.wav")), AudioOutcome::Decrypted);
+
+    const Bytes ours = readBytes(folder.path("ours.wav"));
+    EXPECT_EQ(ours.size(), 44 + 2 * samples.size());
+    EXPECT_EQ(ours, readBytes(folder.path("sfml.wav")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, WavWriter,
+                         ::testing::Values(WavWriterCase{"one_sample", 8000, 1, 1},
+                                           WavWriterCase{"stereo", 44100, 2, 300},
+                                           WavWriterCase{"seven_channels_in_blocks", 48000, 7, 30000},
+                                           WavWriterCase{"eight_channels", 96000, 8, 100},
+                                           WavWriterCase{"stereo_in_blocks", 44100, 2, 100000},
+                                           WavWriterCase{"largest_mono_rate", 0x7FFFFFFF, 1, 10}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 class DataToAudioRoundTrip : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(DataToAudioRoundTrip, soundFileHoldsTheSamplesAndConvertsBackToTheSameBytes)
@@ -321,8 +367,6 @@ std::vector<FailureCase> audioToDataFailures()
          TargetKind::ExistingFile, AudioOutcome::SourceNotAudio},
         {"a_data_file", SourceKind::File, audioDataFile(44100, 2, samples), "out.dat", TargetKind::ExistingFile,
          AudioOutcome::SourceNotAudio},
-        {"wav_announcing_more_than_it_holds", SourceKind::File, wavFile(44100, 2, 100000, samples), "out.dat",
-         TargetKind::ExistingFile, AudioOutcome::SourceNotAudio},
         {"wav_without_samples", SourceKind::File, wavFile(44100, 2, 0, {}), "out.dat", TargetKind::ExistingFile,
          AudioOutcome::FormatRefused},
         {"wav_rate_zero", SourceKind::File, wavFile(0, 2, 600, samples), "out.dat", TargetKind::ExistingFile,

@@ -64,7 +64,7 @@ std::optional<int> exitCodeOf(pid_t child)
 class FileSizeLimit : public ::testing::TestWithParam<FullDiskCase> {};
 
 // A file size limit makes writes fail past it as on a full disk, unseen by any free-space check:
-// SFML's encoders do not report the failed writes, so the conversion must notice all the same.
+// SFML's FLAC and Ogg encoders do not report the failed writes, so the conversion must notice all the same.
 TEST_P(FileSizeLimit, failedWritesLeaveNoFileAndKeepTheTarget)
 {
     const FullDiskCase& disk = GetParam();
@@ -93,9 +93,10 @@ TEST_P(FileSizeLimit, failedWritesLeaveNoFileAndKeepTheTarget)
     }
 }
 
-// No WAV case: past the limit SFML's WAV writer fails an assertion; the full disk below covers it.
 INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
                          ::testing::Values(FullDiskCase{"data_file", true, "dat", 64},
+                                           FullDiskCase{"wav", false, "wav", 64},
+                                           FullDiskCase{"wav_with_room", false, "wav", FullDiskCase::kRoomy},
                                            FullDiskCase{"flac", false, "flac", 64},
                                            FullDiskCase{"ogg", false, "ogg", 64},
                                            FullDiskCase{"data_file_with_room", true, "dat", FullDiskCase::kRoomy},

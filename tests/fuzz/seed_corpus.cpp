@@ -1,13 +1,17 @@
 // Writes the fuzz targets' seed corpora: valid small data files of each kind and the edge cases
-// of their headers, one file each, into <folder>/data_to_image and <folder>/data_to_audio.
+// of their headers, one file each, into <folder>/data_to_image and <folder>/data_to_audio; small
+// WAV files of every variant read, FLAC and Ogg Vorbis files into <folder>/audio_to_data.
 
 #include "data_file_oracle.hpp"
+
+#include <SFML/Audio/OutputSoundFile.hpp>
 
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -87,6 +91,95 @@ bool writeAudioSeeds(const fs::path& folder)
     return ok;
 }
 
+void putU16(Bytes& bytes, std::uint16_t value)
+{
+    bytes.push_back(static_cast<unsigned char>(value));
+    bytes.push_back(static_cast<unsigned char>(value >> 8));
+}
+
+Bytes chunk(const char* id, const Bytes& content)
+{
+    Bytes bytes(id, id + 4);
+    putU32(bytes, static_cast<std::uint32_t>(content.size()));
+    bytes.insert(bytes.end(), content.begin(), content.end());
+    if (content.size() % 2 == 1)
+        bytes.push_back(0);
+    return bytes;
+}
+
+// tag 0xFFFE: extensible, with subformat the real format's tag.
+Bytes formatChunk(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint16_t subformat = 0)
+{
+    Bytes format;
+    putU16(format, tag);
+    putU16(format, channels);
+    putU32(format, 8000);
+    putU32(format, 8000u * channels * bits / 8);
+    putU16(format, static_cast<std::uint16_t>(channels * bits / 8));
+    putU16(format, bits);
+    if (tag == 0xFFFE) {
+        putU16(format, 22);
+        putU16(format, bits);
+        putU32(format, 3);
+        putU16(format, subformat);
+        const unsigned char tail[14] = {0, 0, 0, 0, 0x10, 0, 0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+        format.insert(format.end(), tail, tail + 14);
+    }
+    return chunk("fmt ", format);
+}
+
+Bytes wav(const Bytes& format, std::size_t dataBytes, std::uint32_t announced, const Bytes& before = {},
+          const Bytes& after = {})
+{
+    Bytes bytes{'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E'};
+    bytes.insert(bytes.end(), format.begin(), format.end());
+    bytes.insert(bytes.end(), before.begin(), before.end());
+    Bytes data = chunk("data", withPayload({}, dataBytes));
+    data[4] = static_cast<unsigned char>(announced);
+    data[5] = static_cast<unsigned char>(announced >> 8);
+    data[6] = static_cast<unsigned char>(announced >> 16);
+    data[7] = static_cast<unsigned char>(announced >> 24);
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    bytes.insert(bytes.end(), after.begin(), after.end());
+    return bytes;
+}
+
+bool writeEncoded(const fs::path& folder, const std::string& extension, unsigned channels)
+{
+    const fs::path path = folder / ("sfml_" + std::to_string(channels) + "ch." + extension);
+    sf::OutputSoundFile output;
+    if (!output.openFromFile(path.string(), 8000, channels))
+        return false;
+    std::vector<sf::Int16> samples(200 * channels);
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        samples[i] = static_cast<sf::Int16>(i * 2311 + 7);
+    output.write(samples.data(), samples.size());
+    return true;
+}
+
+bool writeSoundSeeds(const fs::path& folder)
+{
+    bool ok = true;
+    ok = write(folder, "pcm_8", wav(formatChunk(1, 1, 8), 64, 64)) && ok;
+    ok = write(folder, "pcm_16_stereo", wav(formatChunk(1, 2, 16), 128, 128)) && ok;
+    ok = write(folder, "pcm_24", wav(formatChunk(1, 2, 24), 96, 96)) && ok;
+    ok = write(folder, "pcm_32", wav(formatChunk(1, 1, 32), 64, 64)) && ok;
+    ok = write(folder, "float_32", wav(formatChunk(3, 2, 32), 64, 64, chunk("fact", Bytes(4, 8)))) && ok;
+    ok = write(folder, "float_64", wav(formatChunk(3, 1, 64), 64, 64)) && ok;
+    ok = write(folder, "extensible_pcm_24", wav(formatChunk(0xFFFE, 6, 24, 1), 108, 108)) && ok;
+    ok = write(folder, "extensible_float", wav(formatChunk(0xFFFE, 4, 32, 3), 128, 128)) && ok;
+    ok = write(folder, "chunks_around_data",
+               wav(formatChunk(1, 1, 16), 33, 33, chunk("LIST", withPayload({}, 7)), chunk("cue ", Bytes(28, 1)))) &&
+         ok;
+    ok = write(folder, "data_size_zero", wav(formatChunk(1, 2, 16), 64, 0)) && ok;
+    ok = write(folder, "data_size_unknown", wav(formatChunk(1, 2, 16), 64, 0xFFFFFFFF)) && ok;
+    ok = write(folder, "data_past_the_end", wav(formatChunk(1, 2, 16), 64, 4096)) && ok;
+    for (const char* extension : {"wav", "flac", "ogg"})
+        for (unsigned channels : {1u, 2u})
+            ok = writeEncoded(folder, extension, channels) && ok;
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -98,7 +191,9 @@ int main(int argc, char** argv)
     const fs::path root = fs::u8path(argv[1]);
     fs::create_directories(root / "data_to_image");
     fs::create_directories(root / "data_to_audio");
-    if (!writeImageSeeds(root / "data_to_image") || !writeAudioSeeds(root / "data_to_audio")) {
+    fs::create_directories(root / "audio_to_data");
+    if (!writeImageSeeds(root / "data_to_image") || !writeAudioSeeds(root / "data_to_audio") ||
+        !writeSoundSeeds(root / "audio_to_data")) {
         std::fprintf(stderr, "cannot write the seeds under %s\n", argv[1]);
         return 1;
     }

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <string>
 
 namespace {
@@ -109,18 +112,68 @@ Bytes validSound(const ScratchFolder& folder, const std::string& extension)
     return readBytes(path);
 }
 
+// SFML's WAV reader divides by the sample size of a "fmt " chunk it has not met when "data" comes
+// first (SIGFPE), so it is not asked about such a file, walked as it walks the chunks.
+bool sfmlMeetsFormatFirst(const Bytes& bytes)
+{
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0)
+        return true;
+    for (std::uint64_t position = 12; position + 8 <= bytes.size();) {
+        if (std::memcmp(bytes.data() + position, "fmt ", 4) == 0)
+            return true;
+        if (std::memcmp(bytes.data() + position, "data", 4) == 0)
+            return false;
+        position += 8 + std::uint64_t{headerField(bytes, position + 4)};
+    }
+    return true;
+}
+
+// What SFML's reader decodes from the bytes, when it decodes all it announces.
+std::optional<Bytes> sfmlDataFile(const std::string& source, const Bytes& bytes)
+{
+    if (!sfmlMeetsFormatFirst(bytes))
+        return std::nullopt;
+    sf::InputSoundFile decoded;
+    if (!decoded.openFromFile(source))
+        return std::nullopt;
+    // In blocks, as the conversion reads: a damaged header may announce gigabytes its file does not
+    // hold, and SFML's FLAC reader delivers a damaged stream differently in other block sizes.
+    Samples samples;
+    Samples block(65536 - 65536 % std::max(decoded.getChannelCount(), 1u));
+    while (samples.size() < decoded.getSampleCount()) {
+        const sf::Uint64 wanted = std::min<sf::Uint64>(block.size(), decoded.getSampleCount() - samples.size());
+        const sf::Uint64 count = decoded.read(block.data(), wanted);
+        if (count == 0)
+            return std::nullopt;
+        samples.insert(samples.end(), block.begin(), block.begin() + static_cast<std::ptrdiff_t>(count));
+    }
+    return audioDataFile(decoded.getSampleRate(), decoded.getChannelCount(), samples);
+}
+
 class DamagedSoundFile : public ::testing::TestWithParam<std::string> {};
 
+// FLAC and Ogg Vorbis go through SFML's readers, so the data file holds what SFML decodes. WAV goes
+// through ours, which also reads what SFML's refused (a cut file's whole samples, a chunk with its
+// pad byte): where SFML's reader decodes the file, ours decodes the same; otherwise a data file
+// holds no more samples than the damaged file has bytes.
 TEST_P(DamagedSoundFile, endsInADefinedOutcomeAndWritesWhatSfmlDecodes)
 {
     ScratchFolder folder;
     const Bytes valid = validSound(folder, GetParam());
     ASSERT_FALSE(valid.empty());
+    const bool isWav = GetParam() == "wav";
     const std::string source = folder.path("source." + GetParam());
     const std::string target = folder.path("target.dat");
     const std::set<std::string> entries{"source." + GetParam(), "target.dat", "valid." + GetParam()};
     int encrypted = 0;
-    for (const Mutation& mutation : allMutations(valid, damagedPositions(valid.size(), kHeaderBytes, kPayloadStride))) {
+    int beyondSfml = 0;
+    std::vector<Mutation> mutations = allMutations(valid, damagedPositions(valid.size(), kHeaderBytes, kPayloadStride));
+    // The RIFF, "fmt " and "data" sizes of SFML's 44-byte header.
+    if (isWav) {
+        for (Mutation& huge : hugeSizeFields(valid, {4, 16, 40}))
+            mutations.push_back(std::move(huge));
+    }
+    for (const Mutation& mutation : mutations) {
         SCOPED_TRACE(mutation.name);
         writeBytes(source, mutation.bytes);
         writeBytes(target, kPreviousTarget);
@@ -130,20 +183,28 @@ TEST_P(DamagedSoundFile, endsInADefinedOutcomeAndWritesWhatSfmlDecodes)
         ASSERT_TRUE(outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::SourceNotAudio ||
                     outcome == AudioOutcome::FormatRefused)
             << ::testing::PrintToString(outcome);
+        const std::optional<Bytes> sfml = sfmlDataFile(source, mutation.bytes);
         if (outcome == AudioOutcome::Encrypted) {
-            // What SFML decodes from the same bytes is what the data file must hold.
-            sf::InputSoundFile decoded;
-            ASSERT_TRUE(decoded.openFromFile(source));
-            Samples samples(decoded.getSampleCount());
-            ASSERT_EQ(decoded.read(samples.data(), samples.size()), samples.size());
-            ASSERT_EQ(readBytes(target), audioDataFile(decoded.getSampleRate(), decoded.getChannelCount(), samples));
+            const Bytes written = readBytes(target);
+            if (sfml) {
+                ASSERT_EQ(written, *sfml);
+            } else {
+                ASSERT_TRUE(isWav) << "SFML does not decode what was converted";
+                ASSERT_LE(written.size(), 8 + 2 * mutation.bytes.size());
+                ++beyondSfml;
+            }
             ++encrypted;
         } else {
             ASSERT_EQ(readBytes(target), kPreviousTarget);
+            if (isWav && sfml) {
+                // SFML took it; only a format the data file refuses may stop ours.
+                ASSERT_EQ(outcome, AudioOutcome::FormatRefused);
+            }
         }
         ASSERT_EQ(entriesOf(folder), entries);
     }
     RecordProperty("encrypted", encrypted);
+    RecordProperty("beyondSfml", beyondSfml);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DamagedSoundFile, ::testing::Values("wav", "flac", "ogg"),

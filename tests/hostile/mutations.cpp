@@ -1,5 +1,7 @@
 #include "mutations.hpp"
 
+#include <cstdint>
+
 std::vector<std::size_t> damagedPositions(std::size_t fileSize, std::size_t headerBytes, std::size_t stride)
 {
     std::vector<std::size_t> positions;
@@ -39,4 +41,18 @@ std::vector<Mutation> allMutations(const Bytes& original, const std::vector<std:
         }
     }
     return all;
+}
+
+std::vector<Mutation> hugeSizeFields(const Bytes& original, const std::vector<std::size_t>& offsets)
+{
+    std::vector<Mutation> mutations;
+    for (std::size_t offset : offsets) {
+        for (std::uint32_t size : {0xFFFFFFFFu, 0xFFFFFFFEu, 0x80000000u, 0x7FFFFFFFu, 0x00FFFFFFu}) {
+            Bytes bytes = original;
+            for (int i = 0; i < 4; ++i)
+                bytes.at(offset + i) = static_cast<unsigned char>(size >> (8 * i));
+            mutations.push_back({"size " + std::to_string(size) + " at " + std::to_string(offset), bytes});
+        }
+    }
+    return mutations;
 }

@@ -21,3 +21,6 @@ std::vector<Mutation> mutationsAt(const Bytes& original, std::size_t position);
 
 // Every mutation of every position in turn; damages that leave the file as it was are dropped.
 std::vector<Mutation> allMutations(const Bytes& original, const std::vector<std::size_t>& positions);
+
+// The little-endian 32-bit size field at each offset set to values near and past any file's end.
+std::vector<Mutation> hugeSizeFields(const Bytes& original, const std::vector<std::size_t>& offsets);

@@ -9,8 +9,8 @@ import time
 import unittest
 
 import media
-from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE,
-                           RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
+from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT,
+                           OPEN_FILE, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
 from xsession import STEP_TIMEOUT, XSession
 
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
@@ -236,6 +236,68 @@ class WineProgramTest(unittest.TestCase):
         self.x.click(*RUN_BUTTON)
         self.expect_no_box()
         self.assertEqual(media.read_wav(self.work("back.wav")), (22050, 2, samples))
+
+    def test_non_ascii_names_convert_in_every_format_both_ways(self):
+        # xdotool cannot type these names: the source is taken from the dialog's list, and every
+        # other name is that path pasted with ImGui's Ctrl+V and its extension retyped.
+        picked = self.work("picked")
+        os.makedirs(picked)
+        stem = "\u00dcn\u00efc\u00f8d\u00e9 \u56fe"
+        samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7] * 400
+        media.write_wav(os.path.join(picked, stem + ".wav"), 22050, 2, samples)
+        data = struct.pack("<II%dh" % len(samples), 22050, 2, *samples)
+        self.x.click(*OPEN_FILE)
+        dialog = self.x.find_window("^Open$")
+        self.x.type_into(dialog, windows_path(picked))
+        self.x.key("Return", window=dialog)
+        time.sleep(1)
+        self.x.focus(dialog)
+        self.x.run("xdotool", "key", "shift+Tab", "Home")
+        time.sleep(0.5)
+        self.x.key("Return", window=dialog)
+        self.x.wait_gone("^Open$")
+        self.x.click(*SOURCE_FIELD)
+        self.x.key("ctrl+a", "ctrl+c")
+
+        def paste_as(field, drop, tail):
+            """The copied path in the field, its last drop characters replaced by tail."""
+            self.x.click(*field)
+            self.x.key("ctrl+a", "BackSpace", "ctrl+v", "End", *["BackSpace"] * drop)
+            self.x.type_into(self.x.window, tail)
+
+        def run():
+            self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
+            self.x.click(*RUN_BUTTON)
+            self.expect_no_box()
+
+        paste_as(TARGET_FIELD, 3, "dat")
+        self.x.window_shot("wine-non-ascii-audio-filled")
+        run()
+        self.assertIn(stem + ".dat", os.listdir(picked), self.x.program_output())
+        self.assertEqual(media.read(os.path.join(picked, stem + ".dat")), data)
+
+        self.pick(MODE_COMBO, MODE_DECRYPT)
+        for fmt in ("wav", "flac", "ogg"):
+            paste_as(SOURCE_FIELD, 3, "dat")
+            paste_as(TARGET_FIELD, 4, f" back.{fmt}")
+            run()
+            self.assertIn(f"{stem} back.{fmt}", os.listdir(picked), self.x.program_output())
+        self.pick(MODE_COMBO, MODE_ENCRYPT)
+        for fmt in ("wav", "flac", "ogg"):
+            paste_as(SOURCE_FIELD, 4, f" back.{fmt}")
+            paste_as(TARGET_FIELD, 4, f" {fmt}.dat")
+            self.x.window_shot(f"wine-non-ascii-{fmt}-back")
+            run()
+            back = media.read(os.path.join(picked, f"{stem} {fmt}.dat"))
+            if fmt == "ogg":
+                # Lossy: the header is exact, the length nearly so.
+                self.assertEqual(back[:8], data[:8])
+                self.assertAlmostEqual(len(back), len(data), delta=len(data) // 50)
+            else:
+                self.assertEqual(back, data, fmt)
+        self.assertEqual(sorted(os.listdir(picked)),
+                         sorted([stem + ".wav", stem + ".dat"] + [f"{stem} back.{f}" for f in ("wav", "flac", "ogg")]
+                                + [f"{stem} {f}.dat" for f in ("wav", "flac", "ogg")]))
 
     def test_empty_fields_show_the_error_box(self):
         self.x.click(*RUN_BUTTON)
