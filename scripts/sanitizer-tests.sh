@@ -17,3 +17,17 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_
 # and messages they drive run in-process in the tests kept here. Also the wine_ tests: they
 # cross-build the Windows program, to which no sanitizer applies, and drive it under Wine.
 ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_' "$@"
+
+# The image decoders' libraries (libspng, libjpeg-turbo, giflib, zlib) are Debian's, built without
+# sanitizers: the fuzz seeds and whatever corpus the fuzzer has found so far run through the normal
+# build under valgrind, where any invalid read or write fails this script.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j2 --target image_to_data_replay
+seeds=build/valgrind-seeds
+/usr/bin/python3 tests/codecs/make_fixtures.py "$seeds"
+corpus=()
+if [[ -d build-fuzz/corpus/image_to_data ]]; then
+  corpus=(build-fuzz/corpus/image_to_data)
+fi
+valgrind --error-exitcode=1 --errors-for-leak-kinds=definite --leak-check=full -q \
+  build/image_to_data_replay "$seeds" "${corpus[@]}"

@@ -16,9 +16,10 @@ constexpr std::uint32_t kCoreHeaderBytes = 12;
 constexpr std::uint32_t kOs2HeaderBytes = 64;
 enum Compression : std::uint32_t { kRgb = 0, kRle8 = 1, kRle4 = 2, kBitFields = 3, kAlphaBitFields = 6 };
 
-// An RLE code pair paints at most 255 pixels, but "end of line" and "delta" skip further: the
-// declared size is held to what a file of this length could reasonably describe.
-constexpr std::uint64_t kRlePixelsPerByte = 1 << 16;
+// An RLE code pair paints at most 255 pixels; "end of line", "delta" and "end of bitmap" leave
+// the rest at palette entry 0. The declared size is held to what a file of this length could
+// reasonably describe, so a damaged size field cannot turn a few bytes into a huge image.
+constexpr std::uint64_t kRlePixelsPerByte = 1024;
 
 struct Field {
     std::uint32_t mask = 0;
@@ -231,7 +232,7 @@ private:
     bool moveTo(std::uint64_t position)
     {
         position = std::min(position, total_);
-        while (position / bmp_.width > position_ / bmp_.width || (position == total_ && position_ < total_)) {
+        while (position / bmp_.width > position_ / bmp_.width) {
             const std::uint64_t rowEnd = (position_ / bmp_.width + 1) * bmp_.width;
             unsigned char* out = rgba_.data();
             for (std::uint32_t x = 0; x < bmp_.width; ++x, out += 4)

@@ -5,9 +5,20 @@
 #include <cstdint>
 #include <new>
 
+namespace {
+
+// The fuzz build holds images to what fits in libFuzzer's memory limit.
+#ifdef OK_FUZZ_PIXEL_LIMIT
+constexpr std::uint64_t kPixelLimit = OK_FUZZ_PIXEL_LIMIT;
+#else
+constexpr std::uint64_t kPixelLimit = kMaxImagePixelCount;
+#endif
+
+}  // namespace
+
 bool fitsImageLimits(std::uint64_t width, std::uint64_t height)
 {
-    return width > 0 && height > 0 && width <= kMaxImagePixelCount && height <= kMaxImagePixelCount / width;
+    return width > 0 && height > 0 && width <= kPixelLimit && height <= kPixelLimit / width;
 }
 
 DecodedImage::DecodedImage(std::uint32_t width, std::uint32_t height)

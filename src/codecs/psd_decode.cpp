@@ -38,8 +38,11 @@ void placeRow(const Psd& psd, unsigned channel, const unsigned char* samples, un
 {
     const unsigned step = psd.depth / 8;
     const bool alpha = channel == psd.colourChannels();
+    const bool opaque = channel == 0 && psd.used() == psd.colourChannels();
     for (std::uint32_t x = 0; x < psd.width; ++x, rgba += 4) {
         const unsigned char value = samples[std::size_t{x} * step];
+        if (opaque)
+            rgba[3] = 255;
         if (alpha)
             rgba[3] = value;
         else if (psd.mode == kRgb)
@@ -157,11 +160,15 @@ DecodeResult decodePsd(std::FILE* file, ImageRowSink& sink)
         if (!readExactly(file, table.data(), table.size()))
             return DecodeResult::NotDecodable;
         counts.resize(rows);
+        // A PackBits pair repeats a byte at most 128 times: a row shorter than that allows cannot
+        // fill its samples, and the image it belongs to is not allocated.
+        const std::uint64_t shortestRow = (psd.rowBytes() + 127) / 128 * 2;
         std::uint64_t packedBytes = 0;
-        for (std::size_t i = 0; i < rows; ++i) {
+        for (std::size_t i = 0; i < std::size_t{psd.used()} * psd.height; ++i) {
             counts[i] = be16(table.data() + i * 2);
-            if (i < std::size_t{psd.used()} * psd.height)
-                packedBytes += counts[i];
+            if (counts[i] < shortestRow)
+                return DecodeResult::NotDecodable;
+            packedBytes += counts[i];
         }
         if (left - rows * 2 < packedBytes)
             return DecodeResult::NotDecodable;
@@ -172,11 +179,6 @@ DecodeResult decodePsd(std::FILE* file, ImageRowSink& sink)
     DecodedImage image(psd.width, psd.height);
     if (!image)
         return DecodeResult::TooLarge;
-    for (std::uint32_t y = 0; y < psd.height; ++y) {
-        unsigned char* row = image.row(y);
-        for (std::size_t x = 0; x < psd.width; ++x)
-            row[x * 4 + 3] = 255;
-    }
     const DecodeResult read = method == kRaw ? readRaw(file, psd, image) : readPackBits(file, psd, counts, image);
     return read == DecodeResult::Decoded ? image.deliver(sink) : read;
 }

@@ -141,8 +141,6 @@ ImageOutcome decodeInto(const std::string& source, const std::string& target, co
 
 ImageOutcome imageFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
-    if (target.empty())
-        return ImageOutcome::TargetNotWritable;
     const std::string temporary = temporaryPathBeside(target);
     ImageOutcome outcome = ImageOutcome::SourceTooLarge;
     try {

@@ -1,0 +1,29 @@
+// Image to Data on any bytes, through every decoder the content may pick: the outcome is one the
+// conversion may end in, a written data file is whole (8 + width x height x 4 bytes), a failure
+// leaves the target as it was, and no temporary file stays. The fuzz build lowers the decoders'
+// pixel limit (OK_FUZZ_PIXEL_LIMIT) so that no input needs more memory than libFuzzer allows.
+
+#include "data_file_oracle.hpp"
+#include "fuzz_check.hpp"
+
+#include <cstdint>
+#include <string>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const Bytes input(data, data + size);
+    convertToEach(
+        input, {"dat"}, ImageOutcome::Encrypted,
+        [](const std::string& source, const std::string& target) { return imageFileToData(source, target); },
+        [](ImageOutcome outcome, const std::string&) {
+            return outcome == ImageOutcome::Encrypted || outcome == ImageOutcome::SourceNotImage ||
+                   outcome == ImageOutcome::SourceTooLarge;
+        },
+        [](const std::string& target, const std::string&) {
+            const Bytes written = readBytes(target);
+            if (written.size() < 8 ||
+                written.size() != 8 + std::uint64_t{headerField(written, 0)} * headerField(written, 4) * 4)
+                fuzzFailure("the data file is not whole");
+        });
+    return 0;
+}
