@@ -56,6 +56,8 @@ public:
     {
         if (cancelRequested(progress_))
             return fail(ImageOutcome::Cancelled);
+        if (y >= height_)
+            return fail(ImageOutcome::SourceNotImage);
         const std::uint32_t first = y - y % blockRows_;
         if (first != blockFirst_ && !flush())
             return fail(ImageOutcome::TargetNotWritable);
