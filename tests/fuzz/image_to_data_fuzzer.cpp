@@ -7,6 +7,8 @@
 #include "fuzz_check.hpp"
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -20,9 +22,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    outcome == ImageOutcome::SourceTooLarge;
         },
         [](const std::string& target, const std::string&) {
-            const Bytes written = readBytes(target);
-            if (written.size() < 8 ||
-                written.size() != 8 + std::uint64_t{headerField(written, 0)} * headerField(written, 4) * 4)
+            // The header and the size only: reading megabytes of pixels back would be most of a run.
+            Bytes header(8);
+            std::ifstream in(target, std::ios::binary);
+            in.read(reinterpret_cast<char*>(header.data()), 8);
+            const std::uint64_t size = std::filesystem::file_size(target);
+            if (!in || size != 8 + std::uint64_t{headerField(header, 0)} * headerField(header, 4) * 4)
                 fuzzFailure("the data file is not whole");
         });
     return 0;
