@@ -28,6 +28,25 @@ constexpr std::size_t kChunkCacheLimit = std::size_t{8} << 20;
 constexpr int kFormat = SPNG_FMT_RGBA8;
 constexpr int kFlags = SPNG_DECODE_TRNS;
 
+// Deflate packs at most 1032 bytes into one (258-byte matches at 2 bits each): a file too short
+// to hold its rows even so is refused before an interlaced image is allocated for it.
+constexpr std::uint64_t kDeflateLargestRatio = 1032;
+
+bool fileCanHoldRows(std::FILE* file, const spng_ihdr& header)
+{
+    unsigned channels = 1;
+    switch (header.color_type) {
+    case SPNG_COLOR_TYPE_TRUECOLOR: channels = 3; break;
+    case SPNG_COLOR_TYPE_GRAYSCALE_ALPHA: channels = 2; break;
+    case SPNG_COLOR_TYPE_TRUECOLOR_ALPHA: channels = 4; break;
+    default: break;
+    }
+    const std::uint64_t rowBytes = (std::uint64_t{header.width} * channels * header.bit_depth + 7) / 8;
+    const std::uint64_t filtered = std::uint64_t{header.height} * (1 + rowBytes);
+    const std::int64_t size = fileSize(file);
+    return size >= 0 && static_cast<std::uint64_t>(size) * kDeflateLargestRatio >= filtered;
+}
+
 DecodeResult decodeRows(spng_ctx* context, const spng_ihdr& header, ImageRowSink& sink)
 {
     if (spng_decode_image(context, nullptr, 0, kFormat, kFlags | SPNG_DECODE_PROGRESSIVE) != 0)
@@ -83,6 +102,8 @@ DecodeResult decodePng(std::FILE* file, ImageRowSink& sink)
         return DecodeResult::NotDecodable;
     if (!fitsImageLimits(header.width, header.height))
         return DecodeResult::TooLarge;
+    if (!fileCanHoldRows(file, header))
+        return DecodeResult::NotDecodable;
     return header.interlace_method == SPNG_INTERLACE_NONE ? decodeRows(context.get(), header, sink)
                                                           : decodeWhole(context.get(), header, sink);
 }
