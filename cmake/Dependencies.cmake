@@ -1,5 +1,7 @@
-# The image codecs' libraries, on every platform: libspng (over zlib) and libjpeg-turbo's libjpeg.
+# The image codecs' libraries, on every platform: libspng (over zlib), libjpeg-turbo's libjpeg and
+# giflib.
 find_package(JPEG REQUIRED)
+find_package(GIF REQUIRED)
 find_package(ZLIB REQUIRED)
 find_path(SPNG_INCLUDE_DIR spng.h REQUIRED)
 find_library(SPNG_LIBRARY NAMES spng spng_static REQUIRED)

@@ -12,16 +12,20 @@ seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DOK_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j2 --target fuzz_data_to_image fuzz_data_to_audio fuzz_audio_to_data \
-  fuzz_seed_corpus
+  fuzz_image_to_data fuzz_seed_corpus
 
 rm -rf build-fuzz/seeds
 build-fuzz/fuzz_seed_corpus build-fuzz/seeds
+# Image to Data starts from a valid file of every format and kind of coding the decoder tests use.
+mkdir -p build-fuzz/seeds/image_to_data
+/usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
+cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
 
 export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_suppressions=0
 failed=()
-for target in data_to_image data_to_audio audio_to_data; do
+for target in data_to_image data_to_audio audio_to_data image_to_data; do
   corpus=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target
   # The harness makes its scratch folder here; one left by a crash goes with the next run.

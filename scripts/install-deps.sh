@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev
-  libspng-dev zlib1g-dev libjpeg62-turbo-dev
+  libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
@@ -17,6 +17,7 @@ test_packages=(
   libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
+  python3-pil libjpeg-turbo-progs
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
 )

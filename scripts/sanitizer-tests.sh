@@ -33,3 +33,16 @@ inputs+=(build-fuzz/corpus/audio_to_data/*)
 echo "replaying ${#inputs[@]} Audio to Data inputs under valgrind"
 TMPDIR=$seeds valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite -q \
   build/replay_audio_to_data "${inputs[@]}"
+
+# The image decoders' libraries (libspng, libjpeg-turbo, giflib, zlib) are Debian's, built without
+# sanitizers: the fuzz seeds and whatever corpus the fuzzer has found so far run through the normal
+# build under valgrind, where any invalid read or write fails this script.
+cmake --build build -j2 --target image_to_data_replay
+image_seeds=build/valgrind-seeds
+/usr/bin/python3 tests/codecs/make_fixtures.py "$image_seeds"
+corpus=()
+if [[ -d build-fuzz/corpus/image_to_data ]]; then
+  corpus=(build-fuzz/corpus/image_to_data)
+fi
+valgrind --error-exitcode=1 --errors-for-leak-kinds=definite --leak-check=full -q \
+  build/image_to_data_replay "$image_seeds" "${corpus[@]}"

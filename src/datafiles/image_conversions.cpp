@@ -6,9 +6,8 @@
 void showImageOutcome(sf::Window& window, ImageOutcome outcome)
 {
     // "Information" is the caption of both failures to write, shown with the error icon.
-    const char* caption = succeeded(outcome) ? "Info"
-                          : outcome == ImageOutcome::SourceNotImage ? "Error"
-                                                                     : "Information";
+    const bool sourceRefused = outcome == ImageOutcome::SourceNotImage || outcome == ImageOutcome::SourceTooLarge;
+    const char* caption = succeeded(outcome) ? "Info" : sourceRefused ? "Error" : "Information";
     showMessage(window, imageOutcomeText(outcome), caption,
                 succeeded(outcome) ? MessageKind::Information : MessageKind::Error);
 }

@@ -9,6 +9,7 @@
 enum class ImageOutcome {
     Encrypted,          // data file written
     SourceNotImage,     // Image to Data: source missing or not decodable
+    SourceTooLarge,     // Image to Data: width x height x 4 beyond 32 bits, or beyond the memory
     TargetNotWritable,  // Image to Data: target not writable, or a write, the close or the rename failed
     Decrypted,          // image file written
     DataNotReadable,    // Data to Image: source cannot be opened

@@ -1,14 +1,15 @@
 #include "image_data.hpp"
 
+#include "codecs/image_decoder.hpp"
 #include "image_data_layout.hpp"
 #include "little_endian.hpp"
 #include "target_file.hpp"
 
-#include <SFML/Graphics/Image.hpp>
-
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -16,47 +17,142 @@ namespace {
 // steady.
 constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{4} << 20;
 
-ImageOutcome writeDataFile(const std::string& path, const sf::Image& image, ConversionProgress* progress)
-{
-    const sf::Vector2u size = image.getSize();
-    unsigned char header[kImageHeaderBytes];
-    putU32le(header, size.x);
-    putU32le(header + 4, size.y);
-
-    std::ofstream out(fileSystemPath(path), std::ios::binary | std::ios::trunc);
-    if (!out.is_open())
-        return ImageOutcome::TargetNotWritable;
-    out.write(reinterpret_cast<const char*>(header), kImageHeaderBytes);
-    const char* const pixels = reinterpret_cast<const char*>(image.getPixelsPtr());
-    const std::uint64_t rowBytes = std::uint64_t{size.x} * 4;
-    const std::uint64_t pixelBytes = rowBytes * size.y;
-    reportTotal(progress, size.y);
-    for (std::uint64_t written = 0; written < pixelBytes && out; written += kWriteBlockBytes) {
-        if (cancelRequested(progress))
-            return ImageOutcome::Cancelled;
-        const std::uint64_t block = std::min(kWriteBlockBytes, pixelBytes - written);
-        out.write(pixels + written, static_cast<std::streamsize>(block));
-        reportDone(progress, (written + block) / rowBytes);
+// Takes the decoder's rows into the data file beside the target: rows gather in a block of whole
+// rows aligned to a multiple of the block's height, written when a row falls outside it, so rows
+// coming from the bottom up are written in blocks too.
+class DataFileWriter final : public ImageRowSink {
+public:
+    DataFileWriter(const std::string& target, const std::string& path, ConversionProgress* progress)
+        : target_(target), path_(path), progress_(progress)
+    {
     }
-    out.close();
-    return out.fail() ? ImageOutcome::TargetNotWritable : ImageOutcome::Encrypted;
+
+    // The target is checked once the source is known to be an image, as a missing or foreign
+    // source is what the user is told of first.
+    bool start(std::uint32_t width, std::uint32_t height) override
+    {
+        if (std::uint64_t{width} * height > kMaxImagePixelCount)
+            return fail(ImageOutcome::SourceTooLarge);
+        if (!targetIsWritable(target_))
+            return fail(ImageOutcome::TargetNotWritable);
+        width_ = width;
+        height_ = height;
+        rowBytes_ = std::uint64_t{width} * 4;
+        blockRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kWriteBlockBytes / rowBytes_));
+        blockRows_ = std::min(blockRows_, height);
+        block_.resize(blockRows_ * rowBytes_);
+        out_.open(fileSystemPath(path_), std::ios::binary | std::ios::trunc);
+        if (!out_.is_open())
+            return fail(ImageOutcome::TargetNotWritable);
+        unsigned char header[kImageHeaderBytes];
+        putU32le(header, width);
+        putU32le(header + 4, height);
+        out_.write(reinterpret_cast<const char*>(header), kImageHeaderBytes);
+        reportTotal(progress_, height);
+        return static_cast<bool>(out_) || fail(ImageOutcome::TargetNotWritable);
+    }
+
+    bool putRow(std::uint32_t y, const unsigned char* rgba) override
+    {
+        if (cancelRequested(progress_))
+            return fail(ImageOutcome::Cancelled);
+        if (y >= height_)
+            return fail(ImageOutcome::SourceNotImage);
+        const std::uint32_t first = y - y % blockRows_;
+        if (first != blockFirst_ && !flush())
+            return fail(ImageOutcome::TargetNotWritable);
+        if (!filled_) {
+            blockFirst_ = first;
+            lowest_ = highest_ = y;
+        }
+        lowest_ = std::min(lowest_, y);
+        highest_ = std::max(highest_, y);
+        filled_ = true;
+        std::copy(rgba, rgba + rowBytes_, block_.data() + (y - first) * rowBytes_);
+        reportDone(progress_, ++rowsDone_);
+        return true;
+    }
+
+    // Writes what is left and closes the file; the outcome of the whole conversion.
+    ImageOutcome finish()
+    {
+        if (outcome_ != ImageOutcome::Encrypted)
+            return outcome_;
+        if (rowsDone_ != height_ || !flush())
+            return ImageOutcome::TargetNotWritable;
+        out_.close();
+        return out_.fail() ? ImageOutcome::TargetNotWritable : ImageOutcome::Encrypted;
+    }
+
+    ImageOutcome outcome() const { return outcome_; }
+
+private:
+    bool fail(ImageOutcome outcome)
+    {
+        outcome_ = outcome;
+        return false;
+    }
+
+    bool flush()
+    {
+        if (!filled_)
+            return true;
+        filled_ = false;
+        const std::uint64_t offset = kImageHeaderBytes + std::uint64_t{lowest_} * rowBytes_;
+        if (offset != position_)
+            out_.seekp(static_cast<std::streamoff>(offset));
+        const std::uint64_t bytes = std::uint64_t{highest_ - lowest_ + 1} * rowBytes_;
+        out_.write(reinterpret_cast<const char*>(block_.data() + (lowest_ - blockFirst_) * rowBytes_),
+                   static_cast<std::streamsize>(bytes));
+        position_ = offset + bytes;
+        return static_cast<bool>(out_);
+    }
+
+    std::string target_;
+    std::string path_;
+    ConversionProgress* progress_;
+    std::ofstream out_;
+    ImageOutcome outcome_ = ImageOutcome::Encrypted;
+    std::uint32_t width_ = 0;
+    std::uint32_t height_ = 0;
+    std::uint64_t rowBytes_ = 0;
+    std::uint32_t blockRows_ = 1;
+    std::vector<unsigned char> block_;
+    std::uint32_t blockFirst_ = 0;
+    std::uint32_t lowest_ = 0;
+    std::uint32_t highest_ = 0;
+    bool filled_ = false;
+    std::uint64_t position_ = kImageHeaderBytes;
+    std::uint64_t rowsDone_ = 0;
+};
+
+ImageOutcome decodeInto(const std::string& source, const std::string& target, const std::string& temporary,
+                        ConversionProgress* progress)
+{
+    DataFileWriter writer(target, temporary, progress);
+    switch (decodeImageFile(source, writer)) {
+    case DecodeResult::Decoded: return writer.finish();
+    case DecodeResult::NotDecodable: return ImageOutcome::SourceNotImage;
+    case DecodeResult::TooLarge: return ImageOutcome::SourceTooLarge;
+    case DecodeResult::Stopped: break;
+    }
+    return writer.outcome();
 }
 
 }  // namespace
 
 ImageOutcome imageFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
-    sf::Image image;
-    if (!image.loadFromFile(source))
-        return ImageOutcome::SourceNotImage;
-    if (!targetIsWritable(target))
-        return ImageOutcome::TargetNotWritable;
-
     const std::string temporary = temporaryPathBeside(target);
-    const ImageOutcome written = writeDataFile(temporary, image, progress);
-    if (written != ImageOutcome::Encrypted) {
+    ImageOutcome outcome = ImageOutcome::SourceTooLarge;
+    try {
+        outcome = decodeInto(source, target, temporary, progress);
+    } catch (const std::bad_alloc&) {
+        // The decoders' buffers and the writer's block: an image this machine cannot hold.
+    }
+    if (outcome != ImageOutcome::Encrypted) {
         removeTemporary(temporary);
-        return written;
+        return outcome;
     }
     return replaceTarget(temporary, target) ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
 }

@@ -14,7 +14,8 @@ const char* imageOutcomeText(ImageOutcome outcome)
 {
     switch (outcome) {
     case ImageOutcome::Encrypted: return "Successfully Encrypted!!";
-    case ImageOutcome::SourceNotImage: return "File Not Exist (or) File Type is Not Supported as Image File Type!!";
+    case ImageOutcome::SourceNotImage:
+    case ImageOutcome::SourceTooLarge: return "File Not Exist (or) File Type is Not Supported as Image File Type!!";
     case ImageOutcome::TargetNotWritable: return "Failed To Encrypt.";
     case ImageOutcome::Decrypted: return "Successfully Decrypted!!";
     case ImageOutcome::DataNotReadable:
@@ -28,6 +29,7 @@ const char* imageOutcomeText(ImageOutcome outcome)
 const char* imageOutcomeReason(ImageOutcome outcome)
 {
     switch (outcome) {
+    case ImageOutcome::SourceTooLarge: return "the image is too large: width x height x 4 must fit in 32 bits and in memory";
     case ImageOutcome::TargetNotWritable: return "cannot write the target";
     case ImageOutcome::DataNotReadable: return "cannot open the data file";
     case ImageOutcome::HeaderTooLarge: return "width x height x 4 does not fit in 32 bits";

@@ -57,6 +57,7 @@ void PrintTo(ImageOutcome outcome, std::ostream* out)
     switch (outcome) {
     case ImageOutcome::Encrypted: *out << "Encrypted"; return;
     case ImageOutcome::SourceNotImage: *out << "SourceNotImage"; return;
+    case ImageOutcome::SourceTooLarge: *out << "SourceTooLarge"; return;
     case ImageOutcome::TargetNotWritable: *out << "TargetNotWritable"; return;
     case ImageOutcome::Decrypted: *out << "Decrypted"; return;
     case ImageOutcome::DataNotReadable: *out << "DataNotReadable"; return;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 
 namespace {
 
@@ -173,14 +175,24 @@ TEST_F(ImageDataFile, ReadsBmpSources)
     EXPECT_EQ(encrypt(image, "source.bmp"), dataFileOf(image));
 }
 
-TEST_F(ImageDataFile, ReadsJpegSourcesAsSfmlDecodesThem)
+// The pixels are libjpeg-turbo's (checked bit for bit against Pillow in the decoder tests), so
+// they differ slightly from stb_image's: here only that SFML's JPEG comes back close to its source.
+TEST_F(ImageDataFile, ReadsJpegSourcesWrittenBySfml)
 {
-    const Bytes data = encrypt(opaquePatternImage(9, 7), "source.jpg");
+    const sf::Image image = opaquePatternImage(9, 7);
+    const Bytes data = encrypt(image, "source.jpg");
 
-    EXPECT_EQ(data, dataFileOf(loadImage(folder.path("source.jpg"))));
-    ASSERT_GE(data.size(), 8u);
+    ASSERT_EQ(data.size(), 8u + 9 * 7 * 4);
     EXPECT_EQ(Bytes(data.begin(), data.begin() + 8), (Bytes{9, 0, 0, 0, 7, 0, 0, 0}));
-    EXPECT_EQ(data.size(), 8u + 9 * 7 * 4);
+    const Bytes original = dataFileOf(image);
+    long error = 0;
+    for (std::size_t i = 8; i < data.size(); ++i) {
+        if ((i - 8) % 4 == 3) {
+            EXPECT_EQ(data[i], 255);
+        }
+        error += std::abs(int(data[i]) - int(original[i]));
+    }
+    EXPECT_LT(error / long(9 * 7 * 3), 24) << "mean difference per channel";
 }
 
 TEST_F(ImageDataFile, ReadsGifSourcesWithTransparency)

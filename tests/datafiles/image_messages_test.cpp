@@ -128,6 +128,7 @@ TEST(ImageOutcomeMessage, EveryOutcomeHasItsBox)
     const OutcomeMessage table[] = {
         {ImageOutcome::Encrypted, {"Successfully Encrypted!!", "Info", MessageKind::Information}},
         {ImageOutcome::SourceNotImage, {kNotAnImage, "Error", MessageKind::Error}},
+        {ImageOutcome::SourceTooLarge, {kNotAnImage, "Error", MessageKind::Error}},
         {ImageOutcome::TargetNotWritable, {"Failed To Encrypt.", "Information", MessageKind::Error}},
         {ImageOutcome::Decrypted, {"Successfully Decrypted!!", "Info", MessageKind::Information}},
         {ImageOutcome::DataNotReadable, {"Failed To Decrypt..", "Information", MessageKind::Error}},

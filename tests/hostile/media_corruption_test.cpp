@@ -1,13 +1,14 @@
 #include "hostile_files.hpp"
+#include "image_fixtures.hpp"
 #include "mutations.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
-#include <SFML/Graphics/Image.hpp>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 #include <optional>
@@ -19,86 +20,57 @@ namespace {
 constexpr std::size_t kHeaderBytes = 64;
 constexpr std::size_t kPayloadStride = 29;
 
-// A BMP cut short still decodes, its missing rows filled in: a damaged size field turns a
-// 250-byte file into an image of hundreds of megabytes, a legitimate conversion that only costs
-// time. Damages declaring more pixels than this are counted rather than converted. A PNG's rows
-// come from its compressed stream, which ends, so every damaged PNG is converted.
-constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 22;
+// A damaged file ends quickly whatever it declares: its decoding costs what its bytes hold. The
+// bound is loose for the sanitizer build; a valid file of these takes about a millisecond.
+constexpr std::chrono::seconds kLongestConversion{5};
 
-std::uint64_t bmpDeclaredPixels(const Bytes& bmp)
-{
-    const auto field = [&](std::size_t offset) -> std::uint64_t {
-        const auto value = static_cast<std::int32_t>(headerField(bmp, offset));
-        return value < 0 ? -static_cast<std::int64_t>(value) : value;
-    };
-    return field(18) * field(22);
-}
-
-struct ImageFormat {
-    const char* extension;
-    std::uint64_t (*declaredPixels)(const Bytes&);  // null when every damage is cheap
+// One valid file of each format and kind of coding, from the decoder tests' fixtures.
+const char* const kDamagedImages[] = {
+    "png_rgba", "png_interlaced", "png_palette_trns", "jpeg_baseline", "jpeg_progressive", "jpeg_cmyk",
+    "bmp_8bit", "bmp_24bit", "bmp_rle8", "bmp_v5_alpha", "tga_rgba_rle", "tga_colour_mapped", "gif_transparency",
+    "gif_interlaced", "psd_rgba", "psd_rgba_raw", "pnm_p6_16bit", "pnm_p3", "hdr_rle", "hdr_flat", "pic_rgba",
 };
 
-void PrintTo(const ImageFormat& format, std::ostream* out)
-{
-    *out << format.extension;
-}
+class DamagedImageFile : public ::testing::TestWithParam<const char*> {};
 
-Bytes validImage(const ScratchFolder& folder, const std::string& extension)
-{
-    sf::Image image;
-    const Bytes pixels = knownPixels(9 * 7);
-    image.create(9, 7, pixels.data());
-    const std::string path = folder.path("valid." + extension);
-    EXPECT_TRUE(image.saveToFile(path));
-    return readBytes(path);
-}
-
-class DamagedImageFile : public ::testing::TestWithParam<ImageFormat> {};
-
-TEST_P(DamagedImageFile, endsInADefinedOutcomeAndWritesWhatSfmlDecodes)
+TEST_P(DamagedImageFile, endsQuicklyAndWritesAWholeImageOrNothing)
 {
     ScratchFolder folder;
-    const Bytes valid = validImage(folder, GetParam().extension);
+    const Bytes valid = readBytes(fixtureImage(GetParam()));
     ASSERT_FALSE(valid.empty());
-    const std::string source = folder.path(std::string("source.") + GetParam().extension);
+    const std::string source = folder.path("source.image");
     const std::string target = folder.path("target.dat");
-    const std::set<std::string> entries{"source." + std::string(GetParam().extension), "target.dat",
-                                        "valid." + std::string(GetParam().extension)};
+    const std::set<std::string> entries{"source.image", "target.dat"};
     int encrypted = 0;
-    int beyondBudget = 0;
+    int refused = 0;
     for (const Mutation& mutation : allMutations(valid, damagedPositions(valid.size(), kHeaderBytes, kPayloadStride))) {
-        if (GetParam().declaredPixels && GetParam().declaredPixels(mutation.bytes) > kPixelBudget) {
-            ++beyondBudget;
-            continue;
-        }
         SCOPED_TRACE(mutation.name);
         writeBytes(source, mutation.bytes);
         writeBytes(target, kPreviousTarget);
 
+        const auto started = std::chrono::steady_clock::now();
         const ImageOutcome outcome = imageFileToData(source, target);
+        ASSERT_LT(std::chrono::steady_clock::now() - started, kLongestConversion);
 
-        // SFML decodes some damaged BMP files differently from memory than from a file.
-        sf::Image decoded;
-        if (decoded.loadFromFile(source)) {
-            ASSERT_EQ(outcome, ImageOutcome::Encrypted);
-            const sf::Vector2u size = decoded.getSize();
-            const Bytes pixels(decoded.getPixelsPtr(), decoded.getPixelsPtr() + std::size_t{size.x} * size.y * 4);
-            ASSERT_EQ(readBytes(target), imageDataFile(size.x, size.y, pixels));
+        if (outcome == ImageOutcome::Encrypted) {
+            const Bytes written = readBytes(target);
+            ASSERT_GE(written.size(), 8u);
+            ASSERT_EQ(written.size(), 8 + std::uint64_t{headerField(written, 0)} * headerField(written, 4) * 4);
             ++encrypted;
         } else {
-            ASSERT_EQ(outcome, ImageOutcome::SourceNotImage);
+            ASSERT_TRUE(outcome == ImageOutcome::SourceNotImage || outcome == ImageOutcome::SourceTooLarge)
+                << ::testing::PrintToString(outcome);
             ASSERT_EQ(readBytes(target), kPreviousTarget);
+            ++refused;
         }
         ASSERT_EQ(entriesOf(folder), entries);
     }
     RecordProperty("encrypted", encrypted);
-    RecordProperty("beyondBudget", beyondBudget);
+    RecordProperty("refused", refused);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, DamagedImageFile,
-                         ::testing::Values(ImageFormat{"png", nullptr}, ImageFormat{"bmp", bmpDeclaredPixels}),
-                         [](const auto& info) { return std::string(info.param.extension); });
+INSTANTIATE_TEST_SUITE_P(Formats, DamagedImageFile, ::testing::ValuesIn(kDamagedImages),
+                         [](const auto& info) { return std::string(info.param); });
 
 Bytes validSound(const ScratchFolder& folder, const std::string& extension)
 {

@@ -1,0 +1,48 @@
+#pragma once
+// What the decoders share: the size limit checked before anything is allocated, a whole decoded
+// image for the formats whose rows cannot stream, and byte readers over a FILE.
+
+#include "image_decoder.hpp"
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+// Both sides non-zero and width x height x 4 within 32 bits, as the data file requires.
+bool fitsImageLimits(std::uint64_t width, std::uint64_t height);
+
+// An RGBA image decoded whole (interlaced or planar formats, or a library that returns one).
+class DecodedImage {
+public:
+    // Empty when the allocation fails; the size must have passed fitsImageLimits.
+    DecodedImage(std::uint32_t width, std::uint32_t height);
+    explicit operator bool() const { return pixels_ != nullptr; }
+    unsigned char* row(std::uint32_t y) { return pixels_.get() + std::size_t{y} * width_ * 4; }
+    // start, then every row from the top.
+    DecodeResult deliver(ImageRowSink& sink);
+
+private:
+    std::uint32_t width_;
+    std::uint32_t height_;
+    std::unique_ptr<unsigned char[]> pixels_;
+};
+
+// The size of an open file in bytes, or -1 when it cannot be told; the position is kept.
+std::int64_t fileSize(std::FILE* file);
+
+// Little- and big-endian fields of a byte array.
+inline std::uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
+inline std::uint32_t le32(const unsigned char* p)
+{
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
+}
+inline std::uint32_t be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
+inline std::uint32_t be32(const unsigned char* p)
+{
+    return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
+}
+
+inline bool readExactly(std::FILE* file, void* into, std::size_t bytes)
+{
+    return std::fread(into, 1, bytes, file) == bytes;
+}

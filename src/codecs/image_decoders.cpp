@@ -1,0 +1,38 @@
+#include "image_formats.hpp"
+#include "open_file.hpp"
+
+#include <iterator>
+
+namespace {
+
+// TGA has no signature, only a plausible header: it comes last, after every format that has one.
+constexpr ImageDecoder kDecoders[] = {
+    {"PNG", sniffPng, decodePng},
+    {"JPEG", sniffJpeg, decodeJpeg},
+    {"GIF", sniffGif, decodeGif},
+    {"BMP", sniffBmp, decodeBmp},
+    {"PSD", sniffPsd, decodePsd},
+    {"HDR", sniffHdr, decodeHdr},
+    {"PIC", sniffPic, decodePic},
+    {"PNM", sniffPnm, decodePnm},
+    {"TGA", sniffTga, decodeTga},
+};
+
+}  // namespace
+
+DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink)
+{
+    const FileHandle file = openFile(utf8Path, "rb");
+    if (!file)
+        return DecodeResult::NotDecodable;
+    unsigned char head[kSniffBytes];
+    const std::size_t size = std::fread(head, 1, sizeof head, file.get());
+    for (const ImageDecoder& decoder : kDecoders) {
+        if (!decoder.sniff(head, size))
+            continue;
+        if (std::fseek(file.get(), 0, SEEK_SET) != 0)
+            return DecodeResult::NotDecodable;
+        return decoder.decode(file.get(), sink);
+    }
+    return DecodeResult::NotDecodable;
+}
