@@ -17,3 +17,11 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_
 # and messages they drive run in-process in the tests kept here. Also the wine_ tests: they
 # cross-build the Windows program, to which no sanitizer applies, and drive it under Wine.
 ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_' "$@"
+
+# ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
+# conversion on its worker (in-process, with a stand-in and with a real conversion cancelled) and
+# the command line's workers with its progress line on a pseudo-terminal.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_TSAN=ON
+cmake --build build-tsan -j2 --target app_tests orvantis-kelmrane-convert
+export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
+ctest --test-dir build-tsan --output-on-failure -j2 -R '^(BackgroundConversionTest\.|cli_convert$)' "$@"
