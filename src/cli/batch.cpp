@@ -14,8 +14,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <functional>
+#include <mutex>
 #include <streambuf>
 #include <string>
 #include <thread>
@@ -60,12 +60,12 @@ void registerSoundCodecs()
 
 // What one worker is converting, for the progress line.
 struct WorkerSlot {
-    std::atomic<std::size_t> conversion{kIdle};
-    ConversionProgress progress;
     static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> conversion{kIdle};  // index into the request's conversions
+    ConversionProgress progress;
 };
 
-// files done of total, then the earliest file still running and its percent.
+// Files done of all, then the earliest file still running and its percent.
 void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSlot>& slots, std::size_t done)
 {
     std::size_t current = WorkerSlot::kIdle;
@@ -80,9 +80,9 @@ void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSl
     std::fprintf(stderr, "\r\033[K%zu/%zu done", done, request.conversions.size());
     if (slot) {
         const std::uint64_t total = slot->progress.total.load(std::memory_order_relaxed);
-        const std::uint64_t rows = std::min(slot->progress.done.load(std::memory_order_relaxed), total);
+        const std::uint64_t units = std::min(slot->progress.done.load(std::memory_order_relaxed), total);
         std::fprintf(stderr, ", %s %d %%", request.conversions[current].source.c_str(),
-                     total > 0 ? static_cast<int>(rows * 100 / total) : 0);
+                     total > 0 ? static_cast<int>(units * 100 / total) : 0);
     }
     std::fflush(stderr);
 }
