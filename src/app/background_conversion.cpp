@@ -32,10 +32,12 @@ std::string fileName(const std::string& path)
     return fileSystemPath(path).filename().u8string();
 }
 
-void closePopups()
+// Focus goes back to the windows under the popup only inside a frame; a close request comes
+// between frames.
+void closePopups(bool insideFrame)
 {
     if (ImGui::GetCurrentContext()->OpenPopupStack.Size > 0)
-        ImGui::ClosePopupToLevel(0, true);
+        ImGui::ClosePopupToLevel(0, insideFrame);
 }
 
 const char* const kPopupName = "Converting";
@@ -102,7 +104,7 @@ void ConverterApp::cancelConversion()
     running->shared.progress.cancelRequested.store(true, std::memory_order_relaxed);
     running->worker.join();
     if (running->popupOpen)
-        closePopups();
+        closePopups(false);
     running.reset();
 }
 
@@ -114,7 +116,7 @@ void ConverterApp::drawConversionPopup()
     if (conversion.shared.finished.load(std::memory_order_acquire)) {
         conversion.worker.join();
         if (conversion.popupOpen)
-            closePopups();
+            closePopups(true);
         const std::optional<ImageOutcome> outcome = conversion.shared.outcome;
         if (outcome && *outcome != ImageOutcome::Cancelled)
             outcomeToShow = outcome;
