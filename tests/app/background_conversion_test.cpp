@@ -121,7 +121,9 @@ TEST_F(BackgroundConversionTest, FramesGoOnAndThePopupShowsTheConversionsProgres
     const ImGuiWindow* popup = ImGuiDriver::window("Converting");
     EXPECT_NEAR(popup->Pos.x + popup->Size.x / 2, 400, 1);
     EXPECT_NEAR(popup->Pos.y + popup->Size.y / 2, 300, 1);
-    EXPECT_EQ(ImGuiDriver::drawnText(popup), "ConvertingImagetoDataa.png->a.dat0%Elapsed0:00");
+    // The title, the mode, the files, the percent, then the elapsed time, which depends on the load.
+    EXPECT_EQ(ImGuiDriver::drawnText(popup).rfind("ConvertingImagetoDataa.png->a.dat0%Elapsed0:0", 0), 0u)
+        << ImGuiDriver::drawnText(popup);
 
     gate.setDone(40);
     ASSERT_TRUE(driver.framesUntil(
