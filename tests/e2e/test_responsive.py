@@ -92,19 +92,22 @@ class ResponsiveTest(unittest.TestCase):
         self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
         self.assertEqual([call for call in self.calls() if "--file-selection" not in call], [])
 
-    # SFML's PNG encoder runs in one call that reports nothing until it ends: the window goes on
-    # drawing (the elapsed time moves) and the box follows it.
-    def test_data_to_image_keeps_drawing_and_its_box_follows(self):
-        side = 4096
-        row = bytes(range(256)) * (side * 4 // 256)
-        with open(self.work("big.dat"), "wb") as f:
-            f.write(struct.pack("<II", side, side) + row * side)
+    def write_big_image_data(self, name, side=8192):
+        """Noise, which compresses slowly: a pattern would be encoded before it could be watched."""
+        with open(self.work(name), "wb") as f:
+            f.write(struct.pack("<II", side, side))
+            for _ in range(side // 512):
+                f.write(os.urandom(side * 4 * 512))
+
+    def test_data_to_image_png_moves_its_progress_bar_and_its_box_follows(self):
+        self.write_big_image_data("big.dat")
         self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
         time.sleep(0.5)
-        _, first_elapsed = self.popup_shot("image-progress-1")
-        time.sleep(1.2)
-        _, second_elapsed = self.popup_shot("image-progress-2")
+        first_bar, first_elapsed = self.popup_shot("image-progress-1")
+        time.sleep(1.0)
+        second_bar, second_elapsed = self.popup_shot("image-progress-2")
         self.assertFalse(os.path.exists(self.work("big.png")), "ended before the second screenshot")
+        self.assertNotEqual(first_bar, second_bar, "the progress bar did not move")
         self.assertNotEqual(first_elapsed, second_elapsed, "the elapsed time did not move")
         box = self.x.find_window("^Info$", timeout=180)
         call = self.calls()[-1]
@@ -113,7 +116,7 @@ class ResponsiveTest(unittest.TestCase):
         self.x.key("Return", window=box)
         self.x.wait_gone("^Info$")
         size = self.x.run("identify", "-format", "%w %h", self.work("big.png")).stdout
-        self.assertEqual(size, f"{side} {side}")
+        self.assertEqual(size, "8192 8192")
 
     def cpu_seconds(self):
         with open(f"/proc/{self.x.app.pid}/stat") as f:
@@ -130,12 +133,13 @@ class ResponsiveTest(unittest.TestCase):
         self.assertLess(share, 0.05, f"{share:.1%} of a core while idle")
 
     def test_close_request_half_way_exits_at_once_and_leaves_the_target_as_it_was(self):
-        write_long_sound_data(self.work("long.dat"), 240)
-        with open(self.work("long.ogg"), "wb") as f:
+        self.write_big_image_data("big.dat")
+        with open(self.work("big.png"), "wb") as f:
             f.write(b"the old target")
-        self.start_decrypt(self.work("long.dat"), "long.ogg", audio=True)
+        self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
         time.sleep(1.5)
-        self.assertTrue(self.x.app.poll() is None, "the conversion ended too soon to be closed half way")
+        self.assertTrue(self.x.app.poll() is None)
+        self.assertTrue(self.x.window_absent("^Info$"), "the conversion ended too soon to be closed half way")
         # Timed from the moment the request has been sent: starting the sender is not ours.
         self.x.run(CLOSE_REQUEST, self.x.window)
         start = time.monotonic()
@@ -145,10 +149,9 @@ class ResponsiveTest(unittest.TestCase):
         self.assertEqual(status, 0)
         self.assertLess(elapsed, 1.0)
         # No temporary file beside the target; ImGui writes its settings file at exit.
-        self.assertEqual(sorted(os.listdir(self.x.work)), ["imgui.ini", "long.dat", "long.ogg"])
-        with open(self.work("long.ogg"), "rb") as f:
+        self.assertEqual(sorted(os.listdir(self.x.work)), ["big.dat", "big.png", "imgui.ini"])
+        with open(self.work("big.png"), "rb") as f:
             self.assertEqual(f.read(), b"the old target")
-
 
 if __name__ == "__main__":
     unittest.main()
