@@ -46,3 +46,11 @@ if [[ -d build-fuzz/corpus/image_to_data ]]; then
 fi
 valgrind --error-exitcode=1 --errors-for-leak-kinds=definite --leak-check=full -q \
   build/image_to_data_replay "$image_seeds" "${corpus[@]}"
+
+# ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
+# conversion on its worker (in-process, with a stand-in and with a real conversion cancelled) and
+# the command line's workers with its progress line on a pseudo-terminal.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_TSAN=ON
+cmake --build build-tsan -j2 --target app_tests orvantis-kelmrane-convert
+export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
+ctest --test-dir build-tsan --output-on-failure -j2 -R '^(BackgroundConversionTest\.|cli_convert$)' "$@"

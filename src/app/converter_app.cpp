@@ -1,24 +1,10 @@
 #include "converter_app.hpp"
 
+#include "datafiles/image_conversions.hpp"
 #include "desktop/desktop_services.hpp"
+#include "panels/panel_window.hpp"
 
 #include <imgui.h>
-
-#include <cstring>
-
-std::string pathText(const PathField& field)
-{
-    return std::string(field.data(), strnlen(field.data(), field.size()));
-}
-
-bool setPathText(PathField& field, const std::string& path)
-{
-    if (path.size() >= field.size())
-        return false;
-    field.fill('\0');
-    std::memcpy(field.data(), path.data(), path.size());
-    return true;
-}
 
 ConverterApp::ConverterApp(sf::RenderWindow& window)
     : window(window)
@@ -30,6 +16,17 @@ ConverterApp::ConverterApp(sf::RenderWindow& window)
 
 void ConverterApp::drawFrame()
 {
+    // The box comes only now, so that the frame on screen behind it no longer shows the popup.
+    if (outcomeToShow) {
+        const ImageOutcome outcome = *outcomeToShow;
+        outcomeToShow.reset();
+        showImageOutcome(window, outcome);
+    }
+
+    // While a conversion runs nothing here takes input; the popup's dimming shows it, so the
+    // widgets keep their look instead of fading for the first quarter second.
+    ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
+    ImGui::BeginDisabled(converting());
     ImGui::SetNextWindowPos(ImVec2(50, 50), ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowSize(ImVec2(200, 60), ImGuiCond_Always);
     ImGui::Begin("Option", nullptr,
@@ -49,5 +46,19 @@ void ConverterApp::drawFrame()
         drawEncryptPanel();
     else
         drawDecryptPanel();
+    ImGui::EndDisabled();
+    ImGui::PopStyleVar();
+
+    drawConversionPopup();
     drawDesktopNotices();
+}
+
+void ConverterApp::drawEncryptPanel()
+{
+    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode}, window, [this] { runEncrypt(); });
+}
+
+void ConverterApp::drawDecryptPanel()
+{
+    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode}, window, [this] { runDecrypt(); });
 }

@@ -1,35 +1,37 @@
 #pragma once
 // The converter's state: what the user typed and chose in the two panels, and the operations
-// that draw the panels and run their conversions once per frame.
+// that draw the panels and run their conversions. A conversion runs on a worker thread while the
+// frames go on; its outcome is shown on the UI thread once it ends.
+
+#include "background_conversion.hpp"
+#include "panels/path_field.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 
-#include <array>
-#include <cstddef>
+#include <memory>
+#include <optional>
 #include <string>
-
-constexpr std::size_t kPathFieldCapacity = 255;
-
-// NUL-terminated UTF-8, at most kPathFieldCapacity - 1 bytes of text, edited in place by ImGui.
-using PathField = std::array<char, kPathFieldCapacity>;
-
-// The text of a field up to its NUL.
-std::string pathText(const PathField& field);
-
-// Replaces the whole field with path; refuses (and leaves the field as it was) a path that does
-// not fit, since a cut path would name another file or end inside a UTF-8 character.
-bool setPathText(PathField& field, const std::string& path);
 
 class ConverterApp {
 public:
     // Needs the ImGui context that ImGui::SFML::Init created.
     explicit ConverterApp(sf::RenderWindow& window);
+    // Cancels a running conversion and waits for its worker.
+    ~ConverterApp();
+    ConverterApp(const ConverterApp&) = delete;
+    ConverterApp& operator=(const ConverterApp&) = delete;
 
     void drawFrame();
     void drawEncryptPanel();
     void drawDecryptPanel();
     void runEncrypt();
     void runDecrypt();
+
+    // True from a button press until the conversion's outcome has been shown.
+    bool converting() const;
+    // For a close request: stops the conversion at its next block and waits for it; its outcome
+    // is dropped (a cancelled conversion leaves no file and the target as it was).
+    void cancelConversion();
 
     sf::RenderWindow& window;
     int activePanel = 0;  // 0 = Encrypt, 1 = Decrypt
@@ -39,4 +41,13 @@ public:
     PathField decryptSourcePath{};
     PathField decryptTargetPath{};
     int decryptMode = 0;  // 0 = Data to Image, 1 = Data to Audio
+    // What the four modes run; tests put stand-ins here.
+    ConversionFunctions conversions;
+
+private:
+    void startConversion(const char* title, const std::string& source, const std::string& target, ConversionJob job);
+    void drawConversionPopup();
+
+    std::unique_ptr<BackgroundConversion> running;
+    std::optional<ImageOutcome> outcomeToShow;
 };

@@ -1,10 +1,14 @@
 #include "program.hpp"
 
 #include "converter_app.hpp"
+#include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
+
+#include <imgui.h>
 
 #include <SFML/Graphics/RenderWindow.hpp>
 #include <SFML/System/Clock.hpp>
+#include <SFML/System/Sleep.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
@@ -34,19 +38,40 @@ int runProgram(int, char**)
     ConverterApp app(window);
     sf::Clock frameClock;
 
-    // The close event still finishes its frame; the loop ends at the next check.
+    // The close event still finishes its frame; the loop ends at the next check. A frame is
+    // drawn only when something can have changed (input, a running conversion, a blinking cursor).
+    sf::Clock uptime;
+    sf::Time lastFrame = sf::Time::Zero, lastActivity = sf::Time::Zero;
     while (window.isOpen()) {
+        bool input = false;
         sf::Event event;
         while (window.pollEvent(event)) {
+            input = true;
             ImGui::SFML::ProcessEvent(event);
-            if (event.type == sf::Event::Closed)
+            if (event.type == sf::Event::Closed) {
+                // The window goes at once; a running conversion stops at its next block.
                 window.close();
+                app.cancelConversion();
+            }
         }
+        const sf::Time now = uptime.getElapsedTime();
+        if (input || ImGui::SFML::InputPending() || app.converting())
+            lastActivity = now;
+        if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput)) {
+            sf::sleep(kIdleSleep);
+            continue;
+        }
+        lastFrame = now;
         ImGui::SFML::Update(window, frameClock.restart());
         window.clear(sf::Color(0, 0, 0, 255));
         app.drawFrame();
         ImGui::SFML::Render(window);
         window.display();
+        // A conversion that ran or ended in this frame, or a dialog that held it up: what
+        // follows must be drawn.
+        const sf::Time end = uptime.getElapsedTime();
+        if (app.converting() || end - now > kSettleTime / 5.0f)
+            lastActivity = end;
     }
 
     ImGui::SFML::Shutdown();

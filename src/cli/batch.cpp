@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <mutex>
 #include <streambuf>
 #include <string>
@@ -25,19 +28,19 @@ struct Result {
     std::string message;  // for a failure: the words the window shows, or the reason
 };
 
-Result convert(const ConvertRequest& request, const Conversion& conversion)
+Result convert(const ConvertRequest& request, const Conversion& conversion, ConversionProgress* progress)
 {
     const bool encrypt = request.direction == Direction::Encrypt;
     if (request.kind == MediaKind::Image) {
-        const ImageOutcome outcome = encrypt ? imageFileToData(conversion.source, conversion.target)
-                                             : dataToImageFile(conversion.source, conversion.target);
+        const ImageOutcome outcome = encrypt ? imageFileToData(conversion.source, conversion.target, progress)
+                                             : dataToImageFile(conversion.source, conversion.target, progress);
         std::string message = imageOutcomeText(outcome);
         if (*imageOutcomeReason(outcome))
             message += std::string(" (") + imageOutcomeReason(outcome) + ")";
         return {succeeded(outcome), message};
     }
-    const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target)
-                                         : dataToAudioFile(conversion.source, conversion.target);
+    const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
+                                         : dataToAudioFile(conversion.source, conversion.target, progress);
     return {succeeded(outcome), audioOutcomeReason(outcome)};
 }
 
@@ -55,6 +58,35 @@ void registerSoundCodecs()
     probe.openFromFile("");
 }
 
+// What one worker is converting, for the progress line.
+struct WorkerSlot {
+    static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
+    std::atomic<std::size_t> conversion{kIdle};  // index into the request's conversions
+    ConversionProgress progress;
+};
+
+// Files done of all, then the earliest file still running and its percent.
+void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSlot>& slots, std::size_t done)
+{
+    std::size_t current = WorkerSlot::kIdle;
+    const WorkerSlot* slot = nullptr;
+    for (const WorkerSlot& candidate : slots) {
+        const std::size_t index = candidate.conversion.load();
+        if (index < current) {
+            current = index;
+            slot = &candidate;
+        }
+    }
+    std::fprintf(stderr, "\r\033[K%zu/%zu done", done, request.conversions.size());
+    if (slot) {
+        const std::uint64_t total = slot->progress.total.load(std::memory_order_relaxed);
+        const std::uint64_t units = std::min(slot->progress.done.load(std::memory_order_relaxed), total);
+        std::fprintf(stderr, ", %s %d %%", request.conversions[current].source.c_str(),
+                     total > 0 ? static_cast<int>(units * 100 / total) : 0);
+    }
+    std::fflush(stderr);
+}
+
 }  // namespace
 
 int runConversions(const ConvertRequest& request)
@@ -64,15 +96,22 @@ int runConversions(const ConvertRequest& request)
     if (request.kind == MediaKind::Audio)
         registerSoundCodecs();
     const std::size_t total = request.conversions.size();
-    const bool showProgress = total > 1 && isatty(STDERR_FILENO);
+    const bool showProgress = !request.quiet && isatty(STDERR_FILENO);
+    const std::size_t threads = std::min<std::size_t>(request.jobs, total);
+    std::vector<WorkerSlot> slots(threads);
     std::atomic<std::size_t> next{0};
     std::size_t done = 0, failed = 0;
     std::mutex outputMutex;
+    std::condition_variable allDone;
 
-    auto worker = [&] {
+    auto worker = [&](WorkerSlot& slot) {
         for (std::size_t i = next++; i < total; i = next++) {
             const Conversion& conversion = request.conversions[i];
-            const Result result = convert(request, conversion);
+            slot.progress.done = 0;
+            slot.progress.total = 0;
+            slot.conversion = i;
+            const Result result = convert(request, conversion, &slot.progress);
+            slot.conversion = WorkerSlot::kIdle;
             std::lock_guard<std::mutex> lock(outputMutex);
             ++done;
             if (showProgress)
@@ -85,18 +124,31 @@ int runConversions(const ConvertRequest& request)
                 std::fflush(stdout);
             }
             if (showProgress)
-                std::fprintf(stderr, "%zu/%zu converted, %zu failed", done, total, failed);
+                printProgressLine(request, slots, done);
         }
+        std::lock_guard<std::mutex> lock(outputMutex);
+        allDone.notify_all();
     };
 
-    const std::size_t threads = std::min<std::size_t>(request.jobs, total);
+    // The progress line is rewritten a few times a second while the workers run.
+    std::thread progressLine;
+    if (showProgress)
+        progressLine = std::thread([&] {
+            std::unique_lock<std::mutex> lock(outputMutex);
+            while (done < total) {
+                printProgressLine(request, slots, done);
+                allDone.wait_for(lock, std::chrono::milliseconds(100));
+            }
+        });
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(worker);
-    worker();
+        pool.emplace_back(worker, std::ref(slots[t]));
+    worker(slots[0]);
     for (std::thread& thread : pool)
         thread.join();
-    if (showProgress)
-        std::fputs("\n", stderr);
+    if (showProgress) {
+        progressLine.join();
+        std::fprintf(stderr, "\r\033[K%zu/%zu converted, %zu failed\n", done, total, failed);
+    }
     return failed == 0 ? 0 : 1;
 }

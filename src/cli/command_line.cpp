@@ -18,6 +18,7 @@ const char* const kUsage =
     "                 decrypt, where it picks the format (png, bmp, tga, jpg; wav, ogg, flac)\n"
     "  -j N           run up to N conversions at once (default: the number of cores)\n"
     "  --verbose      print each file converted on standard output\n"
+    "  --quiet        no progress line (shown on standard error when it is a terminal)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -94,6 +95,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             return result;
         } else if (arg == "--verbose" || arg == "-v") {
             request.verbose = true;
+        } else if (arg == "--quiet" || arg == "-q") {
+            request.quiet = true;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!hasValue || !parseJobs(args[++i], request.jobs))
                 return usageError(arg + " needs a whole number of at least 1");

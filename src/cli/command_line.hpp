@@ -19,6 +19,7 @@ struct ConvertRequest {
     std::string outDir;  // created before converting; empty for a single conversion
     unsigned jobs = 1;
     bool verbose = false;
+    bool quiet = false;  // no progress line, even on a terminal
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError, Clash };

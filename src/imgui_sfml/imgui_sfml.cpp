@@ -111,6 +111,12 @@ void Shutdown()
     ImGui::DestroyContext();
 }
 
+bool InputPending()
+{
+    const BindingData* data = bindingData();
+    return data != nullptr && !data->queue.empty();
+}
+
 void ReleaseInput()
 {
     BindingData* data = bindingData();

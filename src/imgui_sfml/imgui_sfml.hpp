@@ -18,6 +18,9 @@ void Update(sf::RenderWindow& window, sf::Time dt);
 void Render(sf::RenderWindow& window);
 void Shutdown();
 
+// True while input is queued that Update has not applied yet: the frames it needs are still due.
+bool InputPending();
+
 // Drops queued input and releases every held key and button: for callers that ran a modal
 // loop of their own (a desktop dialog) during which our window's input went stale.
 void ReleaseInput();

@@ -13,6 +13,15 @@ void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size)
 
 }  // namespace
 
+const PanelText kEncryptPanelText = {"OriginalFileName",    "Original File",
+                                     "EncryptFileName",     "Encrypted File Name",
+                                     {"Image to Data", "Audio to Data"}, "Encrypt_Button",
+                                     "Encrypt"};
+const PanelText kDecryptPanelText = {"EncryptedFileName",   "Encrypted File",
+                                     "DecryptFileName",     "Decrypted File Name",
+                                     {"Data to Image", "Data to Audio"}, "Decrypt_Button",
+                                     "Decrypt"};
+
 void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run)
 {
     beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));

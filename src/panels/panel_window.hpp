@@ -2,7 +2,7 @@
 // What both panels share: four fixed, untitled windows stacked in the same places, and the
 // OpenFile button's effect. Only their names, labels and fields differ.
 
-#include "app/converter_app.hpp"
+#include "path_field.hpp"
 
 #include <imgui.h>
 
@@ -31,6 +31,9 @@ struct PanelFields {
     PathField& target;
     int& mode;
 };
+
+extern const PanelText kEncryptPanelText;
+extern const PanelText kDecryptPanelText;
 
 // Draws the panel's four windows; run is called inside the button's window when it is pressed.
 void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run);

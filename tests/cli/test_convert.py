@@ -1,6 +1,8 @@
 """orvantis-kelmrane-convert run as a build system runs it: processes, files, exit codes."""
 
 import os
+import pty
+import re
 import shutil
 import struct
 import subprocess
@@ -181,6 +183,64 @@ class ConvertTest(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(read(self.path("m.dat")), struct.pack("<II3h", 8000, 1, 5, 6, 7))
         self.assertFalse(os.path.exists(self.path("openal.log")), "an audio device was opened")
+
+    def write_long_sound_data(self, name, seconds):
+        """An audio data file of a stereo tone: long enough that its Ogg Vorbis encoding takes a while."""
+        frames = 44100 * seconds
+        tone = struct.pack("<400h", *[(i * 160 - 32000) for i in range(400)])
+        with open(self.path(name), "wb") as f:
+            f.write(struct.pack("<II", 44100, 2) + tone * (frames * 2 // 400))
+
+    def run_on_terminal(self, *args):
+        """Runs the converter with standard error on a pseudo-terminal; returns (status, stdout, terminal text)."""
+        controller, terminal = pty.openpty()
+        process = subprocess.Popen([CONVERT, *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=terminal, text=False)
+        os.close(terminal)
+        seen = b""
+        while True:
+            try:
+                chunk = os.read(controller, 4096)
+            except OSError:  # the terminal's last writer is gone
+                break
+            if not chunk:
+                break
+            seen += chunk
+        os.close(controller)
+        stdout = process.stdout.read()
+        process.stdout.close()
+        return process.wait(timeout=120), stdout.decode(), seen.decode()
+
+    def test_progress_line_on_a_terminal_only(self):
+        self.write_long_sound_data("long.dat", 60)
+        write_wav(self.path("short.wav"), 8000, 1, [1, 2, 3])
+        status, stdout, terminal = self.run_on_terminal(
+            "decrypt", "audio", "-j", "1", "--out-dir", self.path("out"), "--ext", "ogg",
+            self.path("long.dat"), self.path("missing.dat"))
+        self.assertEqual(status, 1, terminal)
+        self.assertEqual(stdout, "")
+        # One line rewritten in place: files done of total, the file being converted, its percent.
+        percents = [int(p) for p in re.findall(r"\r\x1b\[K0/2 done, " + re.escape(self.path("long.dat")) + r" (\d+) %",
+                                              terminal)]
+        self.assertGreaterEqual(len(percents), 2, terminal)
+        self.assertEqual(percents, sorted(percents))
+        self.assertGreater(percents[-1], 0, terminal)
+        self.assertIn("1/2 done", terminal)
+        self.assertIn(self.path("missing.dat") + ": cannot open the source\r\n", terminal)
+        self.assertTrue(terminal.endswith("\r\x1b[K2/2 converted, 1 failed\r\n"), repr(terminal[-80:]))
+        self.assertTrue(os.path.exists(self.path("out", "long.ogg")))
+
+        status, _, terminal = self.run_on_terminal("--quiet", "encrypt", "audio", self.path("short.wav"),
+                                                   self.path("short.dat"))
+        self.assertEqual((status, terminal), (0, ""))
+
+        # Through a pipe only the usual lines: none for a success, one per failure.
+        os.remove(self.path("out", "long.ogg"))
+        result = self.run_convert("decrypt", "audio", "--out-dir", self.path("out"), "--ext", "ogg",
+                                  self.path("long.dat"), self.path("missing.dat"))
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stdout, "")
+        self.assertEqual(result.stderr, self.path("missing.dat") + ": cannot open the source\n")
 
 
 if __name__ == "__main__":

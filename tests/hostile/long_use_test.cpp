@@ -35,7 +35,7 @@ std::uint64_t residentBytes()
 class Session {
 public:
     Session()
-        : driver_([] {})
+        : driver_([this] { app_.drawFrame(); })
         , app_(unopenedWindow())
     {
         sf::Image image;
@@ -71,6 +71,7 @@ private:
         ASSERT_TRUE(setPathText(app_.encryptSourcePath, folder_.path(source)));
         ASSERT_TRUE(setPathText(app_.encryptTargetPath, folder_.path(target)));
         app_.runEncrypt();
+        ASSERT_TRUE(driver_.framesUntil([this] { return !app_.converting(); }));
     }
 
     void decrypt(int mode, const std::string& source, const std::string& target)
@@ -79,6 +80,7 @@ private:
         ASSERT_TRUE(setPathText(app_.decryptSourcePath, folder_.path(source)));
         ASSERT_TRUE(setPathText(app_.decryptTargetPath, folder_.path(target)));
         app_.runDecrypt();
+        ASSERT_TRUE(driver_.framesUntil([this] { return !app_.converting(); }));
     }
 
     ScratchFolder folder_;

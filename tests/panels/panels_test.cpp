@@ -72,6 +72,13 @@ protected:
         driver.frame();
     }
 
+    // Presses the panel's button and lets the conversion run to its end and show its outcome.
+    void runConversion()
+    {
+        driver.click(kRunButton);
+        ASSERT_TRUE(driver.framesUntil([this] { return !app->converting(); }));
+    }
+
     void typeInto(ImVec2 field, const std::string& text)
     {
         driver.click(field);
@@ -184,7 +191,7 @@ TEST_F(Panels, TypedTargetFieldIsWhatTheConversionGets)
     const std::string target = (folder / "typed name.dat").string();
     typeInto(kTargetField, target);
     EXPECT_EQ(pathText(app->encryptTargetPath), target);
-    driver.click(kRunButton);
+    runConversion();
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(recordedMessages()[0].text, "Successfully Encrypted!!");
     const std::vector<unsigned char> data = readBytes(target);
@@ -200,7 +207,7 @@ TEST_F(Panels, EncryptButtonRunsTheConversionOfTheChosenMode)
     setPathText(app->encryptTargetPath, (folder / "audio.dat").string());
     driver.pickComboItem(kModeCombo, 1);
     ASSERT_EQ(app->encryptMode, 1);
-    driver.click(kRunButton);
+    runConversion();
     EXPECT_TRUE(recordedMessages().empty()) << "audio conversions show nothing";
     const std::vector<unsigned char> data = readBytes(folder / "audio.dat");
     ASSERT_EQ(data.size(), 8u + 6 * 2);
@@ -224,7 +231,7 @@ TEST_F(Panels, DecryptButtonRunsTheConversionOfTheChosenMode)
     showDecryptPanel();
     setPathText(app->decryptSourcePath, (folder / "image.dat").string());
     setPathText(app->decryptTargetPath, (folder / "image.png").string());
-    driver.click(kRunButton);
+    runConversion();
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(recordedMessages()[0].text, "Successfully Decrypted!!");
     sf::Image decoded;
@@ -236,25 +243,25 @@ TEST_F(Panels, DecryptButtonRunsTheConversionOfTheChosenMode)
     ASSERT_EQ(app->decryptMode, 1);
     setPathText(app->decryptSourcePath, (folder / "audio.dat").string());
     setPathText(app->decryptTargetPath, (folder / "audio.wav").string());
-    driver.click(kRunButton);
+    runConversion();
     EXPECT_TRUE(recordedMessages().empty());
     EXPECT_TRUE(fs::exists(folder / "audio.wav"));
 }
 
 TEST_F(Panels, EmptyFieldsStillRunTheConversion)
 {
-    driver.click(kRunButton);
+    runConversion();
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(recordedMessages()[0].text, "File Not Exist (or) File Type is Not Supported as Image File Type!!");
     EXPECT_EQ(recordedMessages()[0].caption, "Error");
 
     resetRecordingDesktop();
     app->encryptMode = 1;
-    driver.click(kRunButton);
+    runConversion();
     EXPECT_TRUE(recordedMessages().empty());
 
     showDecryptPanel();
-    driver.click(kRunButton);
+    runConversion();
     ASSERT_EQ(recordedMessages().size(), 1u);
     EXPECT_EQ(recordedMessages()[0].text, "Failed To Decrypt..");
 }

@@ -1,6 +1,8 @@
 #include "imgui_driver.hpp"
 
+#include <chrono>
 #include <new>
+#include <thread>
 
 ImGuiDriver::ImGuiDriver(std::function<void()> draw)
     : draw_(std::move(draw))
@@ -25,6 +27,18 @@ void ImGuiDriver::frame()
     ImGui::NewFrame();
     draw_();
     ImGui::Render();
+}
+
+bool ImGuiDriver::framesUntil(const std::function<bool()>& done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        frame();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 void ImGuiDriver::click(ImVec2 position)

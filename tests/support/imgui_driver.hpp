@@ -17,6 +17,8 @@ public:
     ~ImGuiDriver();
 
     void frame();
+    // Runs frames until done() holds, for at most ten seconds of wall time; false on timeout.
+    bool framesUntil(const std::function<bool()>& done);
     void click(ImVec2 position);
     void type(const std::string& utf8);
     // Picks item `index` of the combo whose frame's centre is at position.

@@ -1,4 +1,4 @@
-#include "app/converter_app.hpp"
+#include "panels/path_field.hpp"
 
 #include <gtest/gtest.h>
 

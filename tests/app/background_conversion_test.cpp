@@ -1,0 +1,253 @@
+#include "app/converter_app.hpp"
+#include "datafiles/little_endian.hpp"
+#include "datafiles/scratch_folder.hpp"
+#include "support/imgui_driver.hpp"
+#include "support/recording_desktop.hpp"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace {
+
+// Centres of the widgets a person uses, from the windows' fixed places.
+const ImVec2 kModeCombo(100, 86);
+const ImVec2 kOpenFileButton(80, 206);
+const ImVec2 kTargetField(100, 334);
+const ImVec2 kRunButton(300, 530);
+
+// A conversion standing in for a long one: it reports the progress the test sets, blocks until
+// the test releases it and stops when a cancel is requested.
+class Gate {
+public:
+    // Waits for release or cancel, publishing `done` of 100 rows as the test moves it; true on release.
+    bool wait(ConversionProgress& progress)
+    {
+        progress.total = 100;
+        std::unique_lock<std::mutex> lock(mutex_);
+        ++calls_;
+        for (;;) {
+            progress.done = done_;
+            if (released_)
+                return true;
+            if (progress.cancelRequested) {
+                sawCancel_ = true;
+                return false;
+            }
+            changed_.wait_for(lock, std::chrono::milliseconds(2));
+        }
+    }
+
+    void setDone(std::uint64_t done)
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        done_ = done;
+    }
+    void release()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    int calls()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return calls_;
+    }
+    bool sawCancel()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return sawCancel_;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t done_ = 0;
+    bool released_ = false, sawCancel_ = false;
+    int calls_ = 0;
+};
+
+class BackgroundConversionTest : public ::testing::Test {
+protected:
+    BackgroundConversionTest()
+        : driver([this] { app->drawFrame(); })
+    {
+        app = std::make_unique<ConverterApp>(unopenedWindow());
+        resetRecordingDesktop();
+        app->conversions.imageToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
+            return gate.wait(*progress) ? ImageOutcome::Encrypted : ImageOutcome::Cancelled;
+        };
+        setPathText(app->encryptSourcePath, "/pictures/a.png");
+        setPathText(app->encryptTargetPath, "/data/a.dat");
+        driver.frame();
+    }
+    ~BackgroundConversionTest() override
+    {
+        gate.release();
+        app.reset();
+    }
+
+    static bool popupShown()
+    {
+        const ImGuiWindow* popup = ImGuiDriver::window("Converting");
+        return popup != nullptr && popup->Active;
+    }
+
+    void waitPastPopupDelay()
+    {
+        std::this_thread::sleep_for(std::chrono::duration<float>(kPopupDelaySeconds + 0.05f));
+        driver.frame();
+        driver.frame();
+    }
+
+    Gate gate;
+    ImGuiDriver driver;
+    std::unique_ptr<ConverterApp> app;
+};
+
+TEST_F(BackgroundConversionTest, FramesGoOnAndThePopupShowsTheConversionsProgress)
+{
+    driver.click(kRunButton);
+    ASSERT_TRUE(app->converting());
+    EXPECT_FALSE(popupShown()) << "no popup in the first quarter second";
+
+    waitPastPopupDelay();
+    ASSERT_TRUE(popupShown());
+    const ImGuiWindow* popup = ImGuiDriver::window("Converting");
+    EXPECT_NEAR(popup->Pos.x + popup->Size.x / 2, 400, 1);
+    EXPECT_NEAR(popup->Pos.y + popup->Size.y / 2, 300, 1);
+    // The title, the mode, the files, the percent, then the elapsed time, which depends on the load.
+    EXPECT_EQ(ImGuiDriver::drawnText(popup).rfind("ConvertingImagetoDataa.png->a.dat0%Elapsed0:0", 0), 0u)
+        << ImGuiDriver::drawnText(popup);
+
+    gate.setDone(40);
+    ASSERT_TRUE(driver.framesUntil(
+        [&] { return ImGuiDriver::drawnText(popup).find("40%") != std::string::npos; }));
+    gate.setDone(100);
+    ASSERT_TRUE(driver.framesUntil(
+        [&] { return ImGuiDriver::drawnText(popup).find("100%") != std::string::npos; }));
+    EXPECT_TRUE(recordedMessages().empty());
+}
+
+TEST_F(BackgroundConversionTest, PanelsAndOptionWindowTakeNoInputWhileItRuns)
+{
+    driver.click(kRunButton);
+    ASSERT_TRUE(driver.framesUntil([&] { return gate.calls() == 1; }));
+    const std::string target = pathText(app->encryptTargetPath);
+    for (bool popup : {false, true}) {
+        SCOPED_TRACE(popup ? "with the popup" : "before the popup");
+        if (popup)
+            waitPastPopupDelay();
+        driver.click(kOpenFileButton);
+        driver.click(kRunButton);
+        driver.click(kTargetField);
+        driver.type("xyz");
+        driver.click(kModeCombo);
+        EXPECT_EQ(chooseFileCalls(), 0);
+        EXPECT_EQ(pathText(app->encryptTargetPath), target);
+        EXPECT_EQ(ImGuiDriver::window("##Combo_00"), nullptr) << "the Mode combo opened";
+        EXPECT_EQ(popupShown(), popup);
+    }
+    gate.release();
+    ASSERT_TRUE(driver.framesUntil([&] { return !app->converting(); }));
+    EXPECT_EQ(gate.calls(), 1) << "a second conversion started";
+
+    driver.click(kOpenFileButton);
+    EXPECT_EQ(chooseFileCalls(), 1) << "the panel takes input again";
+}
+
+TEST_F(BackgroundConversionTest, OutcomeBoxComesAfterReleaseOnceThePopupIsGone)
+{
+    driver.click(kRunButton);
+    waitPastPopupDelay();
+    ASSERT_TRUE(popupShown());
+    driver.frame();
+    EXPECT_TRUE(recordedMessages().empty());
+
+    gate.release();
+    bool popupInPreviousFrame = true;
+    ASSERT_TRUE(driver.framesUntil([&] {
+        if (!recordedMessages().empty())
+            return true;
+        popupInPreviousFrame = popupShown();
+        return false;
+    }));
+    EXPECT_FALSE(popupInPreviousFrame) << "the box came over the popup";
+    ASSERT_EQ(recordedMessages().size(), 1u);
+    EXPECT_EQ(recordedMessages()[0].text, "Successfully Encrypted!!");
+    EXPECT_EQ(recordedMessages()[0].caption, "Info");
+    EXPECT_EQ(recordedMessages()[0].kind, MessageKind::Information);
+    EXPECT_FALSE(app->converting());
+    for (int i = 0; i < 5; ++i)
+        driver.frame();
+    EXPECT_EQ(recordedMessages().size(), 1u);
+    EXPECT_FALSE(popupShown());
+}
+
+TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
+{
+    gate.release();
+    for (int mode : {0, 1}) {
+        app->encryptMode = mode;
+        app->conversions.audioToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
+            gate.wait(*progress);
+            return AudioOutcome::Encrypted;
+        };
+        driver.click(kRunButton);
+        ASSERT_TRUE(driver.framesUntil([&] {
+            EXPECT_FALSE(popupShown());
+            return !app->converting();
+        }));
+    }
+    EXPECT_EQ(gate.calls(), 2);
+    ASSERT_EQ(recordedMessages().size(), 1u) << "only the image conversion shows a box";
+    EXPECT_EQ(recordedMessages()[0].text, "Successfully Encrypted!!");
+}
+
+// The close request reaches the real conversion: the stand-in holds it until the cancel flag is
+// up, then hands over to Data to Audio, which must stop before writing anything.
+TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndTheTargetAsItWas)
+{
+    ScratchFolder folder;
+    Bytes data(8 + 2 * 200000);
+    putU32le(data.data(), 8000);
+    putU32le(data.data() + 4, 1);
+    writeBytes(folder.path("long.dat"), data);
+    const Bytes oldTarget = {'o', 'l', 'd'};
+    writeBytes(folder.path("back.wav"), oldTarget);
+
+    AudioOutcome outcome = AudioOutcome::Decrypted;
+    app->conversions.dataToAudio = [&](const std::string& source, const std::string& target,
+                                       ConversionProgress* progress) {
+        gate.wait(*progress);
+        outcome = dataToAudioFile(source, target, progress);
+        return outcome;
+    };
+    app->activePanel = 1;
+    app->decryptMode = 1;
+    setPathText(app->decryptSourcePath, folder.path("long.dat"));
+    setPathText(app->decryptTargetPath, folder.path("back.wav"));
+    driver.frame();
+    driver.click(kRunButton);
+    waitPastPopupDelay();
+    ASSERT_TRUE(popupShown());
+
+    const auto start = std::chrono::steady_clock::now();
+    app->cancelConversion();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_TRUE(gate.sawCancel());
+    EXPECT_EQ(outcome, AudioOutcome::Cancelled);
+    EXPECT_FALSE(app->converting());
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"back.wav", "long.dat"}));
+    EXPECT_EQ(readBytes(folder.path("back.wav")), oldTarget);
+    driver.frame();
+    EXPECT_FALSE(popupShown());
+    EXPECT_TRUE(recordedMessages().empty());
+}
+
+}  // namespace

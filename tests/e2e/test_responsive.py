@@ -1,0 +1,157 @@
+"""The window during a long conversion: it keeps drawing its progress, and a close request stops it."""
+
+import os
+import struct
+import time
+import unittest
+
+from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE, RUN_BUTTON,
+                           TARGET_FIELD)
+from xsession import XSession
+
+PROGRAM = os.environ["OK_PROGRAM"]
+CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
+STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
+
+# The progress popup is centred in the window: its bar and its elapsed time are here.
+BAR_ROWS, BAR_COLUMNS = range(311, 326), range(199, 600)
+ELAPSED_ROWS, ELAPSED_COLUMNS = range(330, 346), range(198, 300)
+BAR_FILL = bytes((230, 179, 0))
+
+
+def write_long_sound_data(path, seconds):
+    """An audio data file of a stereo tone at 44.1 kHz: encoding it as Ogg Vorbis takes seconds."""
+    tone = struct.pack("<400h", *[(i * 160 - 32000) for i in range(400)])
+    with open(path, "wb") as f:
+        f.write(struct.pack("<II", 44100, 2) + tone * (44100 * seconds * 2 // 400))
+
+
+class ResponsiveTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN)
+        self.addCleanup(self.x.stop)
+        self.log = os.path.join(self.x.home, "zenity.log")
+        self.answers = os.path.join(self.x.home, "answers")
+        os.environ["OK_ZENITY_LOG"] = self.log
+        os.environ["OK_ZENITY_ANSWERS"] = self.answers
+        open(self.log, "w").close()
+        self.x.start_program()
+
+    def tearDown(self):
+        if self.x.app is not None:
+            self.assertEqual(self.x.close_program(), 0, self.x.program_output())
+
+    def calls(self):
+        """Every zenity call so far, as argument lists."""
+        with open(self.log) as log:
+            return [call.strip("\n").split("\n") for call in log.read().split("--end-of-call--\n") if call.strip()]
+
+    def work(self, name):
+        return os.path.join(self.x.work, name)
+
+    def start_decrypt(self, source, target, audio):
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_DECRYPT)
+        with open(self.answers, "a") as f:
+            f.write(source + "\n")
+        self.x.click(*OPEN_FILE)
+        self.x.click(*TARGET_FIELD)
+        self.x.type_text(target)
+        if audio:
+            self.x.click(*CONVERT_COMBO)
+            self.x.click(*CONVERT_ITEM_1)
+        self.x.click(*RUN_BUTTON)
+
+    def popup_shot(self, name):
+        """The progress bar's and the elapsed time's pixels."""
+        width, _, raw = self.x.pixels(self.x.window_shot(name))
+
+        def region(rows, columns):
+            return [raw[(y * width + x) * 3:(y * width + x) * 3 + 3] for y in rows for x in columns]
+
+        return region(BAR_ROWS, BAR_COLUMNS), region(ELAPSED_ROWS, ELAPSED_COLUMNS)
+
+    def wait_for_file(self, path, timeout=180):
+        deadline = time.monotonic() + timeout
+        while not os.path.exists(path):
+            self.assertLess(time.monotonic(), deadline, f"{path} was not written")
+            time.sleep(0.2)
+
+    def test_progress_bar_moves_while_it_runs_and_audio_shows_no_box(self):
+        write_long_sound_data(self.work("long.dat"), 240)
+        self.start_decrypt(self.work("long.dat"), "long.ogg", audio=True)
+        time.sleep(0.5)
+        first_bar, _ = self.popup_shot("progress-1")
+        time.sleep(1.0)
+        second_bar, _ = self.popup_shot("progress-2")
+        self.assertFalse(os.path.exists(self.work("long.ogg")), "ended before the second screenshot")
+        self.assertNotEqual(first_bar, second_bar, "the progress bar did not move")
+        self.assertGreater(second_bar.count(BAR_FILL), first_bar.count(BAR_FILL))
+        self.wait_for_file(self.work("long.ogg"))
+        time.sleep(1.0)
+        self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
+        self.assertEqual([call for call in self.calls() if "--file-selection" not in call], [])
+
+    def write_big_image_data(self, name, side=8192):
+        """Noise, which compresses slowly: a pattern would be encoded before it could be watched."""
+        with open(self.work(name), "wb") as f:
+            f.write(struct.pack("<II", side, side))
+            for _ in range(side // 512):
+                f.write(os.urandom(side * 4 * 512))
+
+    def test_data_to_image_png_moves_its_progress_bar_and_its_box_follows(self):
+        self.write_big_image_data("big.dat")
+        self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
+        time.sleep(0.5)
+        first_bar, first_elapsed = self.popup_shot("image-progress-1")
+        time.sleep(1.0)
+        second_bar, second_elapsed = self.popup_shot("image-progress-2")
+        self.assertFalse(os.path.exists(self.work("big.png")), "ended before the second screenshot")
+        self.assertNotEqual(first_bar, second_bar, "the progress bar did not move")
+        self.assertNotEqual(first_elapsed, second_elapsed, "the elapsed time did not move")
+        box = self.x.find_window("^Info$", timeout=180)
+        call = self.calls()[-1]
+        self.assertIn("--info", call)
+        self.assertIn("--text=Successfully Decrypted!!", call)
+        self.x.key("Return", window=box)
+        self.x.wait_gone("^Info$")
+        size = self.x.run("identify", "-format", "%w %h", self.work("big.png")).stdout
+        self.assertEqual(size, "8192 8192")
+
+    def cpu_seconds(self):
+        with open(f"/proc/{self.x.app.pid}/stat") as f:
+            fields = f.read().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    # Drawing every frame at 90 fps costs about 30 % of a core under Mesa's software renderer;
+    # an idle window draws about once a second.
+    def test_idle_window_uses_little_processor_time(self):
+        time.sleep(1.0)
+        before, start = self.cpu_seconds(), time.monotonic()
+        time.sleep(5.0)
+        share = (self.cpu_seconds() - before) / (time.monotonic() - start)
+        self.assertLess(share, 0.05, f"{share:.1%} of a core while idle")
+
+    def test_close_request_half_way_exits_at_once_and_leaves_the_target_as_it_was(self):
+        self.write_big_image_data("big.dat")
+        with open(self.work("big.png"), "wb") as f:
+            f.write(b"the old target")
+        self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
+        time.sleep(1.5)
+        self.assertTrue(self.x.app.poll() is None)
+        self.assertTrue(self.x.window_absent("^Info$"), "the conversion ended too soon to be closed half way")
+        # Timed from the moment the request has been sent: starting the sender is not ours.
+        self.x.run(CLOSE_REQUEST, self.x.window)
+        start = time.monotonic()
+        status = self.x.app.wait(timeout=5)
+        elapsed = time.monotonic() - start
+        self.x.app = None
+        self.assertEqual(status, 0)
+        self.assertLess(elapsed, 1.0)
+        # No temporary file beside the target; ImGui writes its settings file at exit.
+        self.assertEqual(sorted(os.listdir(self.x.work)), ["big.dat", "big.png", "imgui.ini"])
+        with open(self.work("big.png"), "rb") as f:
+            self.assertEqual(f.read(), b"the old target")
+
+if __name__ == "__main__":
+    unittest.main()
