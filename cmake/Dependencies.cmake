@@ -1,3 +1,5 @@
+include(${CMAKE_CURRENT_LIST_DIR}/CodecLibraries.cmake)
+
 # SFML and Dear ImGui. A Windows build takes them from CMAKE_PREFIX_PATH: the prefix made by
 # scripts/windows/build-deps.sh, or any with a static SFML 2.5 and an imgui 1.86 CMake package.
 if(WIN32)

@@ -7,6 +7,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev
+  libspng-dev libjpeg62-turbo-dev libgif-dev zlib1g-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
@@ -18,7 +19,8 @@ test_packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
 )
 
-windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev wine wine64 fonts-wine)
+# nasm assembles libjpeg-turbo's SIMD code for the Windows build.
+windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nasm wine wine64 fonts-wine)
 # libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats.
 benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base hyperfine gnuplot-nox time python3)
 
