@@ -24,7 +24,9 @@ readonly script_path
 repo_dir=$(cd "$(dirname "$script_path")/../.." && pwd)
 readonly repo_dir
 readonly toolchain=$repo_dir/cmake/mingw-w64-toolchain.cmake
-readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev cmake make dpkg-dev xz-utils nasm)
+readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-dev xz-utils nasm)
+# What every library is compiled and linked with: a new version rebuilds them all.
+readonly toolchain_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
 # Source packages, in build order; each is built by build_<name, with _ for ->.
 readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib libspng libjpeg-turbo giflib)
 # What each is built against: a rebuilt library also rebuilds these users of it.
@@ -126,10 +128,11 @@ source_files() {
 dsc_of() { source_files "$1" "$2" | grep '\.dsc$' || true; }
 
 # The toolchain every library is built with: the toolchain file and the
-# versions of the cross tools.
+# versions of the cross compiler, linker and Windows headers and libraries.
 toolchain_key() {
   sha256sum <"$toolchain" | awk '{print "toolchain", $1}'
-  dpkg-query -W -f='${Package} ${Version}\n' "${tools[@]}"
+  # shellcheck disable=SC2016 # ${Package} is dpkg-query's own placeholder syntax
+  dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
 }
 
 # A library's recipe: its build function and the functions of ours it calls.
@@ -490,7 +493,8 @@ main() {
   for pkg in "${packages[@]}"; do
     echo "# $pkg $(cat "$records/$pkg.source")"
   done >"$stamp"
-  say "built ${stale[*]} in $((SECONDS / 60))m$((SECONDS % 60))s: $prefix ($(du -sh "$prefix" | cut -f1))"
+  say "done in $((SECONDS / 60))m$((SECONDS % 60))s: $prefix ($(du -sh "$prefix" | cut -f1));" \
+    "built: ${stale[*]:-none}; removed: ${gone[*]:-none}"
 }
 
 main "$@"
