@@ -13,7 +13,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev
-  libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
+  libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils

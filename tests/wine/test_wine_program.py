@@ -229,9 +229,22 @@ class WineProgramTest(unittest.TestCase):
             copied = self.x.clipboard()
         return copied
 
-    def set_field_checked(self, field, text):
-        self.set_field(field, text)
-        self.assertEqual(self.field_text(field), text.encode("utf-8"), "the typed text did not arrive intact")
+    def paste_into(self, field, text):
+        """The text put on the X clipboard, then pasted with ImGui's own Ctrl+V: xdotool cannot type
+        characters that Wine's keyboard map lacks. Checked by copying it back."""
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], env=self.x.env(),
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(text.encode("utf-8"))
+            owner.stdin.close()
+            time.sleep(0.5)
+            self.x.click(*field)
+            self.x.key("ctrl+a", "BackSpace")
+            self.x.key("ctrl+v")
+        finally:
+            owner.kill()
+            owner.wait(timeout=STEP_TIMEOUT)
+        self.assertEqual(self.field_text(field), text.encode("utf-8"), "the pasted text did not arrive intact")
 
     def dismissed_box_caption(self, shot_name):
         """Waits for a message box, closes it and returns its caption, so a failure leaves none open."""
@@ -244,22 +257,22 @@ class WineProgramTest(unittest.TestCase):
         return caption
 
     def convert_both_ways(self, image, data, back):
-        """Image to Data and back with typed paths; each result checked byte by byte or pixel by pixel."""
+        """Image to Data and back with pasted paths; each result checked byte by byte or pixel by pixel."""
         rgba = media.photo_pixels(6, 4)
         media.write_png(self.work(image), 6, 4, rgba)
-        self.set_field_checked(SOURCE_FIELD, windows_path(self.work(image)))
-        self.set_field_checked(TARGET_FIELD, windows_path(self.work(data)))
+        self.paste_into(SOURCE_FIELD, windows_path(self.work(image)))
+        self.paste_into(TARGET_FIELD, windows_path(self.work(data)))
         self.x.click(*RUN_BUTTON)
         self.assertEqual(self.dismissed_box_caption("wine-box-named-encrypted"), "Info")
         self.assertEqual(media.read(self.work(data)), struct.pack("<II", 6, 4) + rgba)
 
         self.pick(MODE_COMBO, MODE_DECRYPT)
-        self.set_field_checked(SOURCE_FIELD, windows_path(self.work(data)))
-        self.set_field_checked(TARGET_FIELD, windows_path(self.work(back)))
+        self.paste_into(SOURCE_FIELD, windows_path(self.work(data)))
+        self.paste_into(TARGET_FIELD, windows_path(self.work(back)))
         self.x.click(*RUN_BUTTON)
         self.assertEqual(self.dismissed_box_caption("wine-box-named-decrypted"), "Info")
         self.assertEqual(media.decoded_rgba(self.work(back)), rgba)
-        # No temporary file is left, and each name arrived as the UTF-8 it was typed in.
+        # No temporary file is left, and each name arrived as the UTF-8 it was given in.
         self.assertEqual(sorted(os.listdir(self.folder)), sorted([image, data, back]))
 
     def test_a_data_file_with_a_non_ascii_name_both_ways(self):
