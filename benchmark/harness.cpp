@@ -1,12 +1,16 @@
 // ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
 // memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
-// without: SFML's decode or encode alone, and plain file reads and writes of the same byte counts.
+// without: the decode (SFML's) or encode (ours) alone, and plain file reads and writes of the same
+// byte counts; and SFML's image writer, which Data to Image used before.
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
 //     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
 //     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
+//     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
 
+#include "codecs/image_encoder.hpp"
+#include "codecs/open_file.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 #include "datafiles/little_endian.hpp"
@@ -20,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -111,8 +116,32 @@ Job imageLoad(const std::string& source)
     };
 }
 
-// The image is in memory before the clock starts; only saveToFile is timed.
+// The pixels are in memory before the clock starts; only our encoder, fed from them, is timed.
 Job imageSave(const std::string& dataPath, const std::string& target)
+{
+    return [=](benchmark::State& state) {
+        const DataFile data = readDataFile(dataPath);
+        const ImageEncoder* encoder = encoderForExtension(std::filesystem::u8path(target).extension().u8string());
+        if (data.payload.size() != std::uint64_t{data.first} * data.second * 4 || !encoder) {
+            state.SkipWithError("not an image data file, or no encoder for the target");
+            return;
+        }
+        const std::uint64_t rowBytes = std::uint64_t{data.first} * 4;
+        const RowSource rows = [&](std::uint32_t first, std::uint32_t count, unsigned char* pixels) {
+            std::memcpy(pixels, data.payload.data() + first * rowBytes, count * rowBytes);
+            return true;
+        };
+        for (auto _ : state) {
+            const FileHandle out = openFile(target, "wb");
+            if (!out || !encoder->encode(out.get(), data.first, data.second, rows))
+                state.SkipWithError("encoding failed");
+        }
+    };
+}
+
+// SFML's own writer, which Data to Image used before our encoders: the image is in memory before
+// the clock starts; only saveToFile is timed.
+Job sfmlImageSave(const std::string& dataPath, const std::string& target)
 {
     return [=](benchmark::State& state) {
         sf::Image image;
@@ -232,6 +261,8 @@ Job makeJob(const std::vector<std::string>& args)
             return dataToAudio(args[1], args[2]);
         if (job == "image-save")
             return imageSave(args[1], args[2]);
+        if (job == "sfml-image-save")
+            return sfmlImageSave(args[1], args[2]);
         if (job == "sound-write")
             return soundWrite(args[1], args[2]);
         if (job == "write-bytes")

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Measures our four conversions against SFML's own codecs and against ImageMagick, libvips,
-ffmpeg and sox, then writes results/benchmark.md, results/ratios.png and results/results.json.
+"""Measures our four conversions against the codecs beneath them (SFML's decoders and audio
+encoders, our image encoders) and against ImageMagick, libvips, ffmpeg and sox, and Data to Image
+against SFML's image writer it used before, then writes results/benchmark.md, results/ratios.png and results/results.json.
 
 Every measurement is one process: its wall and CPU time come from wait4(), its peak memory
 from /usr/bin/time, and for ok-bench also the time of the job alone, which Google Benchmark
@@ -122,7 +123,7 @@ def make_inputs(build, inputs):
         staging.rename(tiles)
 
 
-def image_peers(direction, size, fmt, src, out):
+def image_peers(direction, size, fmt, src, out, bench=None, data=None):
     """The peers' commands for one image job, by name."""
     dims = f"{size}x{size}"
     quality = SFML_QUALITY.get(fmt)
@@ -140,6 +141,8 @@ def image_peers(direction, size, fmt, src, out):
             "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", dims, "-i", src]
             + (["-q:v", "2"] if quality else []) + [out],
         }
+    if direction == "data-to-image":
+        peers["SFML writer"] = bench + ["sfml-image-save", data, out]
     if fmt == "bmp":
         del peers["libvips"]  # it has no BMP codec of its own: it would hand the file to ImageMagick
     return peers
@@ -185,7 +188,7 @@ def define_jobs(build, inputs, scratch):
             out = str(scratch / f"out.{fmt}")
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
                 ["image-save", data, out], ["read-bytes", data],
-                image_peers("data-to-image", size, fmt, f"{base}.rgba", out), data)
+                image_peers("data-to-image", size, fmt, f"{base}.rgba", out, bench, data), data)
     base = inputs / "recording"
     data = f"{base}.dat"
     minutes = f"{SECONDS // 60} min"
@@ -305,7 +308,7 @@ def seconds(value):
     return f"{value:.3f}" if value < 10 else f"{value:.2f}"
 
 
-PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox")
+PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox", "SFML writer")
 FLOOR_LIMIT = 1.05
 
 
@@ -321,10 +324,11 @@ def markdown(rows, batch, idle_peak, fresh_s):
         "## Wall time (seconds, medians)", "",
         f"On this machine a process's first touch of 256 MiB of new memory takes {fresh_s:.2f} s: "
         "a job that allocates whole images pays that for each of them.", "",
-        "Rounds: ours, SFML codec and file I/O / the peers. Ours, SFML codec and file I/O are the job alone "
-        "inside ok-bench; ours / floor is ours over SFML codec + file I/O, in wall time and in CPU time "
+        "Rounds: ours, codec and file I/O / the peers. Ours, codec and file I/O are the job alone "
+        "inside ok-bench (the codec: SFML's decoders and audio encoders, our image encoders fed from memory); "
+        "ours / floor is ours over codec + file I/O, in wall time and in CPU time "
         f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
-        f"| job | rounds | ours | SFML codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
+        f"| job | rounds | ours | codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
         f"|---|:-:|---:|---:|---:|---:|---:|---:|{peer_align}---|",
     ]
     for r in rows:
@@ -335,9 +339,9 @@ def markdown(rows, batch, idle_peak, fresh_s):
             f"| {seconds(r['ours_process_s'])} | {peers} | {ratio(r['over_peer'])} ({r['fastest_peer']}) |")
     lines += [
         "", "## Peak memory (MiB, medians)", "",
-        f"Limit: images, what SFML alone needs for the job plus {SLACK_MIB} MiB; audio, the idle ok-bench process "
+        f"Limit: images, what the codec alone needs for the job plus {SLACK_MIB} MiB; audio, the idle ok-bench process "
         f"({idle_peak:.1f} MiB) plus {AUDIO_BOUND_MIB} MiB, whatever the recording's length.", "",
-        f"| job | payload | ours | SFML codec alone | limit | met | {peer_header} |",
+        f"| job | payload | ours | codec alone | limit | met | {peer_header} |",
         f"|---|---:|---:|---:|---:|:-:|{peer_align}",
     ]
     for r in rows:
@@ -348,7 +352,7 @@ def markdown(rows, batch, idle_peak, fresh_s):
             f"| {r['memory_limit_mib']:.1f} | {met} | {peers} |")
     lines += [
         "", "## Output sizes (MiB)", "",
-        f"| job | ours (SFML's writer) | {peer_header} |", f"|---|---:|{peer_align}",
+        f"| job | ours | {peer_header} |", f"|---|---:|{peer_align}",
     ]
     for r in rows:
         if r["sizes"]:

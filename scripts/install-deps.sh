@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build and the program need; with --tests also what the tests
-# need, with --windows the cross tools and Wine, with --benchmark the benchmark's peers.
+# need, with --package what the Debian package and the licence file are made from, with
+# --windows the cross tools, NSIS and Wine, with --benchmark the benchmark's peers.
 # Safe to run twice: apt-get update runs only when a package is missing.
 set -euo pipefail
 
@@ -12,15 +13,26 @@ build_packages=(
   zenity
 )
 test_packages=(
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev ninja-build git python3-pil
   libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
+  kdialog
 )
+# The packaging tools, and each package whose copyright file scripts/third-party-licenses.sh
+# reproduces (for the Windows libraries, a binary package of the source package built).
+package_packages=(
+  dpkg-dev lintian help2man man-db appstream desktop-file-utils gzip
+  libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libopengl0
+  libspng0 zlib1g libjpeg62-turbo libgif7
+  libfreetype6 libogg0 libvorbis0a libflac12 libopenal1
+  libstdc++6 libc6 gcc-mingw-w64-base mingw-w64-common
+)
+test_packages+=("${package_packages[@]}")
 
 # nasm assembles libjpeg-turbo's SIMD code for the Windows build.
-windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nasm wine wine64 fonts-wine)
+windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nasm nsis wine wine64 fonts-wine)
 # libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats.
 benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base hyperfine gnuplot-nox time python3)
 
@@ -28,9 +40,10 @@ wanted=("${build_packages[@]}")
 for group in "$@"; do
   case "$group" in
     --tests) wanted+=("${test_packages[@]}") ;;
+    --package) wanted+=("${package_packages[@]}") ;;
     --windows) wanted+=("${windows_packages[@]}") ;;
     --benchmark) wanted+=("${benchmark_packages[@]}") ;;
-    *) echo "usage: $0 [--tests] [--windows] [--benchmark]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--tests] [--package] [--windows] [--benchmark]" >&2; exit 2 ;;
   esac
 done
 

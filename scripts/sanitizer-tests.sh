@@ -15,5 +15,6 @@ export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_
 # machine, and at exit LeakSanitizer reports two 56-byte blocks allocated inside the sanitizer
 # runtime itself, with no frame of ours or of a library to tell them by. The conversions, panels
 # and messages they drive run in-process in the tests kept here. Also the wine_ tests: they
-# cross-build the Windows program, to which no sanitizer applies, and drive it under Wine.
-ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_' "$@"
+# cross-build the Windows program, to which no sanitizer applies, and drive it under Wine. And
+# the packaging tests, which make their own unsanitized release build and check files.
+ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_|^(deb_package|third_party_licenses)$' "$@"

@@ -7,8 +7,8 @@
 #include <set>
 
 const char* const kUsage =
-    "usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
-    "       orvantis-kelmrane-convert encrypt|decrypt image|audio --out-dir DIR [--ext EXT] FILE...\n"
+    "Usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
+    "  or:  orvantis-kelmrane-convert encrypt|decrypt image|audio --out-dir DIR [--ext EXT] FILE...\n"
     "\n"
     "Turns images and sounds into data files (encrypt) and data files back into images and\n"
     "sounds (decrypt), exactly as the Orvantis-Kelmrane window does.\n"

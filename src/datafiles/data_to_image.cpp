@@ -1,79 +1,101 @@
 #include "image_data.hpp"
 
+#include "codecs/image_encoder.hpp"
+#include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
 #include "little_endian.hpp"
 #include "target_file.hpp"
 
-#include <SFML/Graphics/Image.hpp>
-
-#include <cctype>
 #include <cstdint>
-#include <fstream>
+#include <cstring>
+#include <functional>
 #include <limits>
 
 namespace {
 
-// What SFML's writers can hold, checked before anything is allocated. Its PNG writer sizes the
-// filtered rows, (width x 4 + 1) x height bytes, in a signed int and overruns a short buffer when
-// that wraps; its BMP writer computes the file size in a signed int; its TGA and JPEG writers keep
-// only the low 16 bits of each side.
-bool encoderTakes(const std::string& target, std::uint32_t width, std::uint32_t height)
-{
-    std::string extension = extensionAsSfmlSeesIt(target);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    constexpr std::uint64_t kLargestInt = std::numeric_limits<std::int32_t>::max();
-    if (extension == ".png")
-        return (std::uint64_t{width} * 4 + 1) * height <= kLargestInt;
-    if (extension == ".bmp")
-        return 54 + (std::uint64_t{width} * 3 + 3) * height <= kLargestInt;
-    if (extension == ".tga" || extension == ".jpg" || extension == ".jpeg")
-        return width <= 0xFFFF && height <= 0xFFFF;
-    return true;
-}
+// The data file's pixel rows, handed to an encoder block by block in whatever order it asks.
+// Bytes the file lacks read as zeros (transparent black); a failed read stops the encoder. Each
+// request first reports the rows handed out before as done and honours a cancel request.
+class PixelRows {
+public:
+    PixelRows(std::FILE* file, std::uint32_t width, ConversionProgress* progress)
+        : file_(file), rowBytes_(std::uint64_t{width} * 4), progress_(progress)
+    {
+    }
+
+    bool operator()(std::uint32_t first, std::uint32_t count, unsigned char* pixels)
+    {
+        reportDone(progress_, rowsHanded_);
+        if (cancelRequested(progress_)) {
+            cancelled_ = true;
+            return false;
+        }
+        rowsHanded_ += count;
+        const std::uint64_t offset = kImageHeaderBytes + first * rowBytes_;
+        const std::uint64_t wanted = count * rowBytes_;
+        std::uint64_t got = 0;
+        if (offset < end_) {
+            // Sequential blocks need no seek, so a source that cannot seek still reads.
+            if (offset != position_ && !seekFile(file_, offset))
+                return false;
+            got = std::fread(pixels, 1, static_cast<std::size_t>(wanted), file_);
+            position_ = offset + got;
+            if (got < wanted) {
+                if (std::ferror(file_))
+                    return false;
+                end_ = position_;
+            }
+        }
+        std::memset(pixels + got, 0, static_cast<std::size_t>(wanted - got));
+        return true;
+    }
+
+    bool cancelled() const { return cancelled_; }
+
+private:
+    std::FILE* file_;
+    std::uint64_t rowBytes_;
+    ConversionProgress* progress_;
+    std::uint64_t position_ = kImageHeaderBytes;
+    std::uint64_t end_ = std::numeric_limits<std::uint64_t>::max();  // where the file was found to end
+    std::uint64_t rowsHanded_ = 0;
+    bool cancelled_ = false;
+};
 
 }  // namespace
 
-// SFML's encoders run in one call, so a cancel request is honoured only before it starts.
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
-    sf::Image image;
-    {
-        std::ifstream in(fileSystemPath(source), std::ios::binary);
-        if (!in.is_open())
-            return ImageOutcome::DataNotReadable;
+    const FileHandle in = openFile(source, "rb");
+    if (!in)
+        return ImageOutcome::DataNotReadable;
 
-        unsigned char header[kImageHeaderBytes] = {};
-        in.read(reinterpret_cast<char*>(header), kImageHeaderBytes);
-        const std::streamsize headerRead = in.gcount();
-        // A field the file is too short for stays 0, which no encoder accepts.
-        const std::uint32_t width = headerRead >= 4 ? getU32le(header) : 0;
-        const std::uint32_t height = headerRead >= 8 ? getU32le(header + 4) : 0;
-        if (std::uint64_t{width} * height > kMaxImagePixelCount)
-            return ImageOutcome::HeaderTooLarge;
-        if (!encoderTakes(target, width, height))
-            return ImageOutcome::ImageNotSaved;
-
-        // Read straight into the image's own pixels, which start transparent black where the
-        // file is too short: a buffer of ours and SFML's copy of it would touch twice the memory
-        // of a whole image first. The pixels live in the image's non-const storage.
-        image.create(width, height, sf::Color::Transparent);
-        const std::uint64_t pixelBytes = std::uint64_t{width} * height * 4;
-        if (pixelBytes > 0)
-            in.read(reinterpret_cast<char*>(const_cast<sf::Uint8*>(image.getPixelsPtr())),
-                    static_cast<std::streamsize>(pixelBytes));
-    }  // the source is closed before encoding
-
+    unsigned char header[kImageHeaderBytes] = {};
+    const std::size_t headerRead = std::fread(header, 1, kImageHeaderBytes, in.get());
+    // A field the file is too short for stays 0, which no encoder accepts.
+    const std::uint32_t width = headerRead >= 4 ? getU32le(header) : 0;
+    const std::uint32_t height = headerRead >= 8 ? getU32le(header + 4) : 0;
+    if (std::uint64_t{width} * height > kMaxImagePixelCount)
+        return ImageOutcome::HeaderTooLarge;
+    const ImageEncoder* encoder = encoderForExtension(extensionAsSfmlSeesIt(target));
+    if (!encoder || width == 0 || height == 0 || !encoder->takes(width, height))
+        return ImageOutcome::ImageNotSaved;
     if (!targetIsWritable(target))
         return ImageOutcome::ImageNotSaved;
-    reportTotal(progress, image.getSize().y);
-    if (cancelRequested(progress))
-        return ImageOutcome::Cancelled;
+
+    reportTotal(progress, height);
     const std::string temporary = temporaryPathBeside(target);
-    if (!image.saveToFile(temporary)) {
-        removeTemporary(temporary);
+    FileHandle out = openFile(temporary, "wb");
+    if (!out)
         return ImageOutcome::ImageNotSaved;
+    PixelRows rows(in.get(), width, progress);
+    const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows));
+    // Closing flushes the last bytes: a full disk may show only here.
+    const bool closed = std::fclose(out.release()) == 0;
+    if (!encoded || !closed) {
+        removeTemporary(temporary);
+        return rows.cancelled() ? ImageOutcome::Cancelled : ImageOutcome::ImageNotSaved;
     }
-    reportDone(progress, image.getSize().y);
+    reportDone(progress, height);
     return replaceTarget(temporary, target) ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
 }

@@ -13,8 +13,9 @@ enum class ImageOutcome {
     Decrypted,          // image file written
     DataNotReadable,    // Data to Image: source cannot be opened
     HeaderTooLarge,     // Data to Image: width x height x 4 does not fit in 32 bits
-    ImageNotSaved,      // Data to Image: target not writable, encoder refused (extension, width or
-                        // height 0) or failed, or the rename failed
+    ImageNotSaved,      // Data to Image: target not writable, no encoder for the extension, width or
+                        // height 0 or beyond the format, a read, a write or the close failed, or the
+                        // rename failed
     Cancelled,          // either direction: stopped on request; no file written, the target as it was
 };
 

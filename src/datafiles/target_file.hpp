@@ -8,8 +8,8 @@
 // Our paths are UTF-8 whatever the platform's narrow encoding is.
 std::filesystem::path fileSystemPath(const std::string& utf8Path);
 
-// The name's tail from its last dot, dot included, as SFML picks its encoder by it (compared
-// without regard to case); std::filesystem gives ".png" no extension.
+// The name's tail from its last dot, dot included, which picks the image encoder (compared
+// without regard to case), as SFML's writer picked it; std::filesystem gives ".png" no extension.
 std::string extensionAsSfmlSeesIt(const std::string& target);
 
 // False when the target could not be opened for writing (a folder, a read-only file, a missing
@@ -17,8 +17,8 @@ std::string extensionAsSfmlSeesIt(const std::string& target);
 // existing target.
 bool targetIsWritable(const std::string& target);
 
-// A name in the target's folder that does not exist yet and keeps the target's extension, since
-// SFML picks the encoder from it.
+// A name in the target's folder that does not exist yet and keeps the target's extension, so a
+// file left by a crash still shows what it is.
 std::string temporaryPathBeside(const std::string& target);
 
 // Renames the finished temporary file over the target; on failure the temporary file is removed.

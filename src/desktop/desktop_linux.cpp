@@ -47,6 +47,7 @@ void beep(MessageKind kind)
 struct Notice {
     std::string caption;
     std::string text;
+    std::string why;
     MessageKind kind;
 };
 
@@ -61,28 +62,46 @@ const char* const kNoDialogProgram =
     "Install zenity (or kdialog on KDE) from your system's packages, for example:\n"
     "    sudo apt install zenity";
 
-void noticeInWindow(const std::string& caption, const std::string& text, MessageKind kind)
+void noticeInWindow(const std::string& caption, const std::string& text, const std::string& why, MessageKind kind)
 {
-    notices().push_back({caption, text, kind});
+    notices().push_back({caption, text, why, kind});
 }
 
 // One run of the picked dialog program, attached to our window.
 struct DesktopDialog {
     DialogProgram program;
     DialogRun run;
+    DialogOutcome outcome;
 
     bool started() const { return program != DialogProgram::None && run.startError == 0; }
 };
 
-DesktopDialog runDesktopDialog(sf::Window& window,
+DesktopDialog runDesktopDialog(sf::Window& window, DialogRequest request,
                                const std::function<std::vector<std::string>(DialogProgram, unsigned long)>& arguments)
 {
-    DesktopDialog dialog{dialogProgram(), {}};
+    DesktopDialog dialog{dialogProgram(), {}, DialogOutcome::Failed};
     if (dialog.program != DialogProgram::None) {
         dialog.run = runDialog(arguments(dialog.program, window.getSystemHandle()));
+        dialog.outcome = dialogOutcome(dialog.program, request, dialog.run.exitCode, dialog.run.output);
         dropInputDuringDialog(window);
     }
     return dialog;
+}
+
+// Why a dialog program that was started showed nothing, for standard error and the notice.
+std::string howItFailed(const DesktopDialog& dialog)
+{
+    const std::string name = programName(dialog.program);
+    if (dialog.run.signal != 0)
+        return name + " was ended by signal " + std::to_string(dialog.run.signal) + " (" +
+               strsignal(dialog.run.signal) + ")";
+    return name + " exited with status " + std::to_string(dialog.run.exitCode);
+}
+
+std::string failedDialogNotice(const DesktopDialog& dialog)
+{
+    return "The desktop's dialog could not be shown: " + howItFailed(dialog) + ".\n"
+           "What it wrote to standard error may tell why.";
 }
 
 }  // namespace
@@ -91,17 +110,24 @@ std::string chooseFile(sf::Window& window)
 {
     std::error_code error;
     const std::string startFolder = std::filesystem::current_path(error).string();
-    DesktopDialog dialog = runDesktopDialog(window, [&](DialogProgram program, unsigned long windowId) {
-        return fileChooserArguments(program, windowId, startFolder);
-    });
+    const DesktopDialog dialog = runDesktopDialog(window, DialogRequest::FileChooser,
+                                                  [&](DialogProgram program, unsigned long windowId) {
+                                                      return fileChooserArguments(program, windowId, startFolder);
+                                                  });
     if (!dialog.started()) {
-        noticeInWindow("OpenFile", "There is no file chooser; type the path into the field instead.",
+        noticeInWindow("OpenFile", "There is no file chooser; type the path into the field instead.", kNoDialogProgram,
                        MessageKind::Error);
         return {};
     }
-    std::string& path = dialog.run.output;
-    if (dialog.run.exitCode != 0)
+    if (dialog.outcome == DialogOutcome::Failed) {
+        std::fprintf(stderr, "%s: the file chooser could not be shown\n", howItFailed(dialog).c_str());
+        noticeInWindow("OpenFile", "The file chooser could not be shown; type the path into the field instead.",
+                       failedDialogNotice(dialog), MessageKind::Error);
         return {};
+    }
+    if (dialog.outcome != DialogOutcome::Accepted)
+        return {};
+    std::string path = dialogAnswer(dialog.program, dialog.run.output);
     if (!path.empty() && path.back() == '\n')
         path.pop_back();
     // The dialogs also return a name typed into their location bar that names no file.
@@ -112,10 +138,11 @@ std::string chooseFile(sf::Window& window)
 
 void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind)
 {
-    const DesktopDialog dialog = runDesktopDialog(window, [&](DialogProgram program, unsigned long windowId) {
-        return messageArguments(program, windowId, text, caption, kind);
-    });
-    if (dialog.started()) {
+    const DesktopDialog dialog = runDesktopDialog(window, DialogRequest::Message,
+                                                  [&](DialogProgram program, unsigned long windowId) {
+                                                      return messageArguments(program, windowId, text, caption, kind);
+                                                  });
+    if (dialog.started() && dialog.outcome != DialogOutcome::Failed) {
         beep(kind);
         return;
     }
@@ -123,10 +150,13 @@ void showMessage(sf::Window& window, const std::string& text, const std::string&
     if (dialog.program == DialogProgram::None)
         std::fprintf(stderr, "no dialog program (zenity or kdialog) found: cannot show \"%s: %s\"\n", caption.c_str(),
                      text.c_str());
-    else
+    else if (!dialog.started())
         std::fprintf(stderr, "cannot start %s (%s): cannot show \"%s: %s\"\n", programName(dialog.program),
                      std::strerror(dialog.run.startError), caption.c_str(), text.c_str());
-    noticeInWindow(caption, text, kind);
+    else
+        std::fprintf(stderr, "%s: cannot show \"%s: %s\"\n", howItFailed(dialog).c_str(), caption.c_str(),
+                     text.c_str());
+    noticeInWindow(caption, text, dialog.started() ? failedDialogNotice(dialog) : kNoDialogProgram, kind);
 }
 
 void drawDesktopNotices()
@@ -146,7 +176,7 @@ void drawDesktopNotices()
         return;
     ImGui::TextUnformatted(notice.text.c_str());
     ImGui::Separator();
-    ImGui::TextUnformatted(kNoDialogProgram);
+    ImGui::TextUnformatted(notice.why.c_str());
     // Return closes it too, as it closes the desktop's own boxes.
     const bool returnPressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
     if (ImGui::Button("OK", ImVec2(120, 0)) || returnPressed) {

@@ -16,5 +16,5 @@ std::string chooseFile(sf::Window& window);
 void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind);
 
 // Draws, inside our window, what the desktop could not show in its own dialogs (where it has no
-// dialog program); called once per frame, after everything else.
+// dialog program, or the program failed); called once per frame, after everything else.
 void drawDesktopNotices();

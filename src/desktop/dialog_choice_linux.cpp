@@ -26,21 +26,30 @@ std::string environmentValue(const char* name)
 }
 
 // kdialog shows a text that looks like HTML as rich text; escaped inside <qt> it is always rich
-// text, so every character, "<" and "&" included, is shown as given.
+// text, so every character, "<" and "&" included, is shown as given. pre-wrap keeps runs of
+// spaces and line breaks as plain text shows them, and still wraps long lines.
 std::string literalRichText(const std::string& text)
 {
-    std::string out = "<qt>";
+    std::string out = "<qt><span style=\"white-space:pre-wrap\">";
     for (char c : text) {
         switch (c) {
         case '<': out += "&lt;"; break;
         case '>': out += "&gt;"; break;
         case '&': out += "&amp;"; break;
         case '"': out += "&quot;"; break;
-        case '\n': out += "<br>"; break;
         default: out += c;
         }
     }
-    return out + "</qt>";
+    return out + "</span></qt>";
+}
+
+// Printed first by kdialog's --print-winid once its dialog exists. kdialog exits 1 both when its
+// file chooser is cancelled and when it rejects its arguments; only this line tells them apart.
+const char* const kWindowIdLine = "winId: ";
+
+bool kdialogShowedItsDialog(const std::string& output)
+{
+    return output.rfind(kWindowIdLine, 0) == 0;
 }
 
 }  // namespace
@@ -86,7 +95,8 @@ std::vector<std::string> fileChooserArguments(DialogProgram program, unsigned lo
     const std::string id = std::to_string(windowId);
     // On Linux "*" is the All Files pattern: unlike "*.*" it also matches names without a dot.
     if (program == DialogProgram::Kdialog)
-        return {"kdialog", "--getopenfilename", startFolder, "All Files (*)", "--title", "Open File", "--attachto", id};
+        return {"kdialog", "--getopenfilename", startFolder, "All Files (*)", "--title", "Open File", "--attach", id,
+                "--print-winid"};
     return {"zenity", "--file-selection", "--file-filter=All Files | *", "--attach=" + id};
 }
 
@@ -96,7 +106,31 @@ std::vector<std::string> messageArguments(DialogProgram program, unsigned long w
     const std::string id = std::to_string(windowId);
     const bool error = kind == MessageKind::Error;
     if (program == DialogProgram::Kdialog)
-        return {"kdialog", error ? "--error" : "--msgbox", literalRichText(text), "--title", caption, "--attachto", id};
+        return {"kdialog", error ? "--error" : "--msgbox", literalRichText(text), "--title", caption, "--attach", id,
+                "--print-winid"};
     return {"zenity", error ? "--error" : "--info", "--title=" + caption, "--text=" + text, "--no-markup",
             "--attach=" + id};
+}
+
+DialogOutcome dialogOutcome(DialogProgram program, DialogRequest request, int exitCode, const std::string& output)
+{
+    if (program == DialogProgram::Kdialog && !kdialogShowedItsDialog(output))
+        return DialogOutcome::Failed;
+    if (exitCode == 0)
+        return DialogOutcome::Accepted;
+    // zenity exits 1 when cancelled or closed, 5 when its --timeout (never set) ran out; kdialog's
+    // file chooser exits 1 when cancelled, its message box 2 when closed with Escape or the close
+    // button.
+    const bool dismissed = program == DialogProgram::Zenity
+                               ? exitCode == 1 || exitCode == 5
+                               : exitCode == (request == DialogRequest::FileChooser ? 1 : 2);
+    return dismissed ? DialogOutcome::Dismissed : DialogOutcome::Failed;
+}
+
+std::string dialogAnswer(DialogProgram program, const std::string& output)
+{
+    if (program != DialogProgram::Kdialog || !kdialogShowedItsDialog(output))
+        return output;
+    const std::size_t lineEnd = output.find('\n');
+    return lineEnd == std::string::npos ? std::string() : output.substr(lineEnd + 1);
 }

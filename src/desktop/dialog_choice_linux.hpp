@@ -9,6 +9,12 @@
 
 enum class DialogProgram { Zenity, Kdialog, None };
 
+enum class DialogRequest { FileChooser, Message };
+
+// How a run that was started ended: the user answered, the user closed the dialog without an
+// answer, or the program failed to show it.
+enum class DialogOutcome { Accepted, Dismissed, Failed };
+
 // kdialog first on KDE when it is there; otherwise zenity, otherwise kdialog.
 DialogProgram pickDialogProgram(const std::string& currentDesktop, bool zenityFound, bool kdialogFound);
 
@@ -21,3 +27,9 @@ std::vector<std::string> fileChooserArguments(DialogProgram program, unsigned lo
                                               const std::string& startFolder);
 std::vector<std::string> messageArguments(DialogProgram program, unsigned long windowId, const std::string& text,
                                           const std::string& caption, MessageKind kind);
+
+// The outcome from the exit status (-1 when a signal ended the program) and the standard output.
+DialogOutcome dialogOutcome(DialogProgram program, DialogRequest request, int exitCode, const std::string& output);
+
+// The user's answer in the standard output, without the window id line that kdialog prints first.
+std::string dialogAnswer(DialogProgram program, const std::string& output);

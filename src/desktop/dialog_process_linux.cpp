@@ -72,14 +72,19 @@ std::string readAll(int fd)
     }
 }
 
-int waitForExit(pid_t pid)
+void waitForEnd(pid_t pid, DialogRun& run)
 {
     int status = 0;
     pid_t waited;
     do {
         waited = waitpid(pid, &status, 0);
     } while (waited < 0 && errno == EINTR);
-    return waited == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    if (waited != pid)
+        return;
+    if (WIFEXITED(status))
+        run.exitCode = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        run.signal = WTERMSIG(status);
 }
 
 }  // namespace
@@ -108,7 +113,7 @@ DialogRun runDialog(const std::vector<std::string>& arguments)
 
     if (run.startError == 0) {
         run.output = readAll(pipeEnds[0]);
-        run.exitCode = waitForExit(pid);
+        waitForEnd(pid, run);
         // C libraries that exec after the fork report a missing program as exit status 127.
         if (run.exitCode == 127)
             run.startError = ENOENT;

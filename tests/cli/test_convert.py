@@ -156,13 +156,13 @@ class ConvertTest(unittest.TestCase):
             with self.subTest(args=args):
                 result = self.run_convert(*args)
                 self.assertEqual(result.returncode, 2, result.stderr)
-                self.assertIn("usage: orvantis-kelmrane-convert", result.stderr)
+                self.assertIn("Usage: orvantis-kelmrane-convert", result.stderr)
                 self.assertEqual(result.stdout, "")
 
     def test_help_and_version(self):
         result = self.run_convert("--help")
         self.assertEqual(result.returncode, 0)
-        self.assertIn("usage: orvantis-kelmrane-convert", result.stdout)
+        self.assertIn("Usage: orvantis-kelmrane-convert", result.stdout)
         result = self.run_convert("--version")
         self.assertEqual(result.returncode, 0)
         self.assertRegex(result.stdout, r"^orvantis-kelmrane-convert \d+\.\d+\.\d+\n$")

@@ -116,7 +116,7 @@ class ImageRoundTrip : public ImageDataFile, public ::testing::WithParamInterfac
 
 TEST_P(ImageRoundTrip, ReproducesEveryPixel)
 {
-    // SFML's BMP writer keeps no alpha; it blends translucent pixels onto magenta.
+    // The BMP writer keeps no alpha, as SFML's did: it blends translucent pixels onto magenta.
     const sf::Image image = GetParam().keepsAlpha ? patternImage(7, 5) : opaquePatternImage(7, 5);
     const sf::Image back = decrypt(encrypt(image, "source.png"), GetParam().name);
 

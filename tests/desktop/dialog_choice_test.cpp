@@ -1,5 +1,6 @@
 // Which dialog program runs, with which arguments, and what happens when there is none.
 
+#include "played_sound.hpp"
 #include "test_support.hpp"
 
 #include "desktop/desktop_services.hpp"
@@ -9,6 +10,7 @@
 #include <SFML/Window/Window.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,14 +45,24 @@ TEST(DialogChoice, KdialogOnKdeWhenThereOtherwiseZenityOtherwiseKdialog)
             << c.desktop << " zenity=" << c.zenity << " kdialog=" << c.kdialog;
 }
 
+namespace {
+
+// The options of kdialog 22.12 that we pass, as its --help-all lists them: those that take a
+// value, and those that do not.
+const std::vector<std::string> kKdialogValueOptions = {"--title", "--attach", "--error", "--msgbox"};
+const std::vector<std::string> kKdialogFlagOptions = {"--getopenfilename", "--print-winid"};
+
+}  // namespace
+
 TEST(DialogChoice, KdialogArgumentsForEachRequest)
 {
     EXPECT_EQ(fileChooserArguments(DialogProgram::Kdialog, 4242, "/home/me/assets"),
               (std::vector<std::string>{"kdialog", "--getopenfilename", "/home/me/assets", "All Files (*)", "--title",
-                                        "Open File", "--attachto", "4242"}));
+                                        "Open File", "--attach", "4242", "--print-winid"}));
     EXPECT_EQ(messageArguments(DialogProgram::Kdialog, 7, "Failed To Decrypt..", "Information", MessageKind::Error),
-              (std::vector<std::string>{"kdialog", "--error", "<qt>Failed To Decrypt..</qt>", "--title", "Information",
-                                        "--attachto", "7"}));
+              (std::vector<std::string>{"kdialog", "--error",
+                                        "<qt><span style=\"white-space:pre-wrap\">Failed To Decrypt..</span></qt>",
+                                        "--title", "Information", "--attach", "7", "--print-winid"}));
     EXPECT_EQ(messageArguments(DialogProgram::Kdialog, 7, "Successfully Encrypted!!", "Info", MessageKind::Information)[1],
               "--msgbox");
 }
@@ -58,11 +70,149 @@ TEST(DialogChoice, KdialogArgumentsForEachRequest)
 TEST(DialogChoice, KdialogShowsMarkupLiterally)
 {
     const std::vector<std::string> arguments =
-        messageArguments(DialogProgram::Kdialog, 1, "<b>a & b</b>\nnext", "Caption", MessageKind::Information);
-    EXPECT_EQ(arguments[2], "<qt>&lt;b&gt;a &amp; b&lt;/b&gt;<br>next</qt>");
+        messageArguments(DialogProgram::Kdialog, 1, "<b>a & b</b>\n\"next\"", "Caption", MessageKind::Information);
+    EXPECT_EQ(arguments[2],
+              "<qt><span style=\"white-space:pre-wrap\">&lt;b&gt;a &amp; b&lt;/b&gt;\n&quot;next&quot;</span></qt>");
 }
 
-// The desktop services against a stand-in kdialog on a KDE desktop.
+// The installed kdialog lists every option we pass, each taking a value exactly when we give it one.
+TEST(DialogChoice, InstalledKdialogHasEveryOptionWePass)
+{
+    if (runCommand("command -v kdialog").empty())
+        GTEST_SKIP() << "kdialog is not installed";
+    int exitCode = -1;
+    const std::string help = runCommand("QT_QPA_PLATFORM=offscreen kdialog --help-all 2>/dev/null", &exitCode);
+    ASSERT_EQ(exitCode, 0) << help;
+    const auto listed = [&help](const std::string& line) { return help.find("\n  " + line) != std::string::npos; };
+    for (const std::string& option : kKdialogValueOptions)
+        EXPECT_TRUE(listed(option + " <")) << option << " with a value is not in:\n" << help;
+    for (const std::string& option : kKdialogFlagOptions)
+        EXPECT_TRUE(listed(option + " ") && !listed(option + " <")) << option << " without a value is not in:\n" << help;
+
+    std::vector<std::string> passed = fileChooserArguments(DialogProgram::Kdialog, 1, "/");
+    for (const MessageKind kind : {MessageKind::Error, MessageKind::Information}) {
+        const std::vector<std::string> message = messageArguments(DialogProgram::Kdialog, 1, "text", "Caption", kind);
+        passed.insert(passed.end(), message.begin(), message.end());
+    }
+    for (const std::string& argument : passed) {
+        if (argument.rfind("--", 0) != 0)
+            continue;
+        const auto known = [&argument](const std::vector<std::string>& list) {
+            return std::find(list.begin(), list.end(), argument) != list.end();
+        };
+        EXPECT_TRUE(known(kKdialogValueOptions) || known(kKdialogFlagOptions)) << argument << " is not checked here";
+    }
+}
+
+namespace {
+
+struct OutcomeCase {
+    DialogProgram program;
+    DialogRequest request;
+    int exitCode;
+    const char* output;
+    DialogOutcome expected;
+};
+
+}  // namespace
+
+// The statuses are those the real programs give (checked in Xvfb): zenity 0 OK, 1 cancel or
+// closed; kdialog's message box 0 OK, 2 Escape or closed; its file chooser 0 OK, 1 cancel. kdialog
+// also exits 1 when it rejects its arguments, before printing its window id.
+TEST(DialogChoice, OutcomeOfEachProgramsExitStatuses)
+{
+    using P = DialogProgram;
+    using R = DialogRequest;
+    using O = DialogOutcome;
+    const char* const shown = "winId: 4194310\n";
+    const std::vector<OutcomeCase> cases = {
+        {P::Zenity, R::Message, 0, "", O::Accepted},
+        {P::Zenity, R::Message, 1, "", O::Dismissed},
+        {P::Zenity, R::Message, 5, "", O::Dismissed},
+        {P::Zenity, R::Message, 255, "", O::Failed},
+        {P::Zenity, R::Message, -1, "", O::Failed},
+        {P::Zenity, R::FileChooser, 0, "/a\n", O::Accepted},
+        {P::Zenity, R::FileChooser, 1, "", O::Dismissed},
+        {P::Zenity, R::FileChooser, 2, "", O::Failed},
+        {P::Kdialog, R::Message, 0, shown, O::Accepted},
+        {P::Kdialog, R::Message, 2, shown, O::Dismissed},
+        {P::Kdialog, R::Message, 1, shown, O::Failed},
+        {P::Kdialog, R::Message, 1, "", O::Failed},
+        {P::Kdialog, R::Message, 0, "", O::Failed},
+        {P::Kdialog, R::Message, 255, shown, O::Failed},
+        {P::Kdialog, R::Message, -1, shown, O::Failed},
+        {P::Kdialog, R::FileChooser, 0, "winId: 7\n/a\n", O::Accepted},
+        {P::Kdialog, R::FileChooser, 1, shown, O::Dismissed},
+        {P::Kdialog, R::FileChooser, 1, "", O::Failed},
+        {P::Kdialog, R::FileChooser, 2, shown, O::Failed},
+        {P::Kdialog, R::FileChooser, 0, "/a\n", O::Failed},
+        {P::Kdialog, R::FileChooser, -1, "", O::Failed},
+    };
+    for (const OutcomeCase& c : cases)
+        EXPECT_EQ(dialogOutcome(c.program, c.request, c.exitCode, c.output), c.expected)
+            << programName(c.program) << (c.request == R::Message ? " message" : " file chooser") << " exit "
+            << c.exitCode << " output '" << c.output << "'";
+}
+
+TEST(DialogChoice, KdialogAnswerFollowsItsWindowIdLine)
+{
+    EXPECT_EQ(dialogAnswer(DialogProgram::Kdialog, "winId: 7\n/a/winId: b\n"), "/a/winId: b\n");
+    EXPECT_EQ(dialogAnswer(DialogProgram::Kdialog, "winId: 7"), "");
+    EXPECT_EQ(dialogAnswer(DialogProgram::Zenity, "winId: 7\n/a\n"), "winId: 7\n/a\n");
+}
+
+namespace {
+
+// Presses Return on the desktop notice until none is left, so each test starts without one.
+void closeDesktopNotices(ImGuiDriver& driver)
+{
+    for (int i = 0; i < 10; ++i) {
+        ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 58;
+        ImGui::GetIO().KeysDown[58] = true;
+        driver.frame();
+        ImGui::GetIO().KeysDown[58] = false;
+        driver.frame();
+    }
+}
+
+// What the notice shows once it has opened and sized itself, without spaces; empty when none is
+// open.
+std::string noticeText(ImGuiDriver& driver)
+{
+    for (int i = 0; i < 3; ++i)
+        driver.frame();
+    ImGuiWindow* popup = ImGuiDriver::window("###desktop-notice");
+    return popup != nullptr && popup->Active ? ImGuiDriver::drawnText(popup) : std::string();
+}
+
+// Lines of a shell case that accepts exactly the given kdialog options, as --name value,
+// --name=value or --name, and rejects every other option as kdialog 22.12 does.
+std::string kdialogOptionParser()
+{
+    std::string valued, flags;
+    for (const std::string& option : kKdialogValueOptions)
+        valued += (valued.empty() ? "" : "|") + option;
+    for (const std::string& option : kKdialogFlagOptions)
+        flags += (flags.empty() ? "" : "|") + option;
+    std::string equals;
+    for (const std::string& option : kKdialogValueOptions)
+        equals += (equals.empty() ? "" : "|") + option + "=*";
+    return "while [ $# -gt 0 ]; do\n  case \"$1\" in\n"
+           "    " + valued + ") [ $# -ge 2 ] || { echo \"kdialog: Missing value after '$1'.\" >&2; exit 1; }; shift 2 ;;\n"
+           "    " + equals + ") shift ;;\n"
+           "    --print-winid) winid=1; shift ;;\n"
+           "    " + flags + ") shift ;;\n"
+           "    --*) echo \"kdialog: Unknown option '${1#--}'.\" >&2; exit 1 ;;\n"
+           "    -?*) echo \"kdialog: Unknown options: ${1#-}.\" >&2; exit 1 ;;\n"
+           "    *) shift ;;\n  esac\ndone\n";
+}
+
+}  // namespace
+
+// The desktop services against a stand-in kdialog on a KDE desktop. Like the real one it rejects
+// every option it does not have with exit status 1, and prints its window id when asked to; then
+// it answers with the bytes of "answer" and exits with the status in "code" ("kill" dies by a
+// signal, "reject" fails as kdialog does on an option it does not have).
 class StandInKdialogTest : public testing::Test {
 protected:
     StandInKdialogTest()
@@ -70,10 +220,20 @@ protected:
         fs::create_directories(bin);
         writeFile(picked, "x");
         writeFile(bin / "kdialog", "#!/bin/sh\nd=\"$(dirname \"$0\")/..\"\nprintf '%s\\0' \"$@\" > \"$d/argv\"\n"
-                                   "[ -f \"$d/answer\" ] && cat \"$d/answer\"\nexit \"$(cat \"$d/code\")\"\n");
+                                   "code=$(cat \"$d/code\")\n"
+                                   "[ \"$code\" = reject ] && { echo \"kdialog: Unknown option 'x'.\" >&2; exit 1; }\n"
+                                   "winid=\n" + kdialogOptionParser() +
+                                   "[ -n \"$winid\" ] && echo 'winId: 4194310'\n"
+                                   "[ -f \"$d/answer\" ] && cat \"$d/answer\"\n"
+                                   "[ \"$code\" = kill ] && kill -KILL $$\nexit \"$code\"\n");
         fs::permissions(bin / "kdialog", fs::perms::owner_all);
+        fs::create_directories(home);
+        writeFile(home / ".asoundrc", recordingAsoundrc());
+        env.set("HOME", home.string());
+        env.set("CANBERRA_DRIVER", "alsa");
         env.set("PATH", bin.string() + ":" + std::getenv("PATH"));
         env.set("XDG_CURRENT_DESKTOP", "KDE");
+        closeDesktopNotices(driver);
     }
 
     void answer(const std::string& output, const std::string& code)
@@ -92,38 +252,128 @@ protected:
         return arguments;
     }
 
+    std::vector<std::string> attachArguments() const
+    {
+        return {"--attach", std::to_string(window.getSystemHandle()), "--print-winid"};
+    }
+
     TempDir dir;
     fs::path bin = dir.path() / "bin";
+    fs::path home = dir.path() / "home";
     fs::path picked = dir.path() / "un fichier \xc3\xa9t\xc3\xa9 \xe6\x97\xa5.png";
     ScopedEnvironment env;
     sf::Window window{sf::VideoMode(100, 100), "Desktop test"};
+    ImGuiDriver driver{[] { drawDesktopNotices(); }};
 };
 
-TEST_F(StandInKdialogTest, ChooseFileRunsKdialogAndKeepsThePathByteForByte)
+TEST_F(StandInKdialogTest, StandInRejectsWhatKdialogRejects)
 {
-    answer(picked.string() + "\n", "0");
-    EXPECT_EQ(chooseFile(window), picked.string());
-    const std::vector<std::string> arguments = recordedArguments();
-    ASSERT_EQ(arguments.size(), 7u);
-    EXPECT_EQ(arguments[0], "--getopenfilename");
-    EXPECT_EQ(arguments[2], "All Files (*)");
-    EXPECT_EQ(arguments[6], std::to_string(window.getSystemHandle()));
+    for (const char* rejected : {"--attachto 5", "--attach", "--no-markup", "-title x", "--text=x"}) {
+        answer("", "0");
+        int exitCode = -1;
+        runCommand("kdialog --msgbox x " + std::string(rejected) + " 2>/dev/null", &exitCode);
+        EXPECT_EQ(exitCode, 1) << rejected;
+    }
+    int exitCode = -1;
+    EXPECT_EQ(runCommand("kdialog --msgbox x --title=T --attach 5 --print-winid", &exitCode), "winId: 4194310\n");
+    EXPECT_EQ(exitCode, 0);
 }
 
-TEST_F(StandInKdialogTest, CancelGivesTheEmptyString)
+TEST_F(StandInKdialogTest, ChooseFileRunsKdialogInTheWorkingFolderAndKeepsThePathByteForByte)
+{
+    const fs::path previous = fs::current_path();
+    fs::current_path(dir.path());
+    answer(picked.string() + "\n", "0");
+    const std::string chosen = chooseFile(window);
+    const std::string folder = fs::current_path().string();
+    fs::current_path(previous);
+    EXPECT_EQ(chosen, picked.string());
+    std::vector<std::string> expected = {"--getopenfilename", folder, "All Files (*)", "--title", "Open File"};
+    for (const std::string& argument : attachArguments())
+        expected.push_back(argument);
+    EXPECT_EQ(recordedArguments(), expected);
+    EXPECT_EQ(noticeText(driver), "");
+}
+
+TEST_F(StandInKdialogTest, CancelGivesTheEmptyStringAndNoNotice)
 {
     answer("", "1");
     EXPECT_EQ(chooseFile(window), "");
     EXPECT_FALSE(recordedArguments().empty()) << "kdialog did not run";
+    EXPECT_EQ(noticeText(driver), "");
 }
 
 TEST_F(StandInKdialogTest, MessageBoxRunsKdialogWithTheTextAsItsOwnArgument)
 {
-    answer("", "0");
-    showMessage(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
-    EXPECT_EQ(recordedArguments(),
-              (std::vector<std::string>{"--msgbox", "<qt>Successfully Encrypted!!</qt>", "--title", "Info", "--attachto",
-                                        std::to_string(window.getSystemHandle())}));
+    for (const char* code : {"0", "2"}) {
+        answer("", code);
+        testing::internal::CaptureStderr();
+        showMessage(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "exit " << code;
+        std::vector<std::string> expected = {"--msgbox",
+                                             "<qt><span style=\"white-space:pre-wrap\">Successfully Encrypted!!</span></qt>",
+                                             "--title", "Info"};
+        for (const std::string& argument : attachArguments())
+            expected.push_back(argument);
+        EXPECT_EQ(recordedArguments(), expected) << "exit " << code;
+        EXPECT_EQ(noticeText(driver), "") << "exit " << code;
+    }
+}
+
+namespace {
+
+struct FailureCase {
+    const char* program;
+    const char* code;
+    const char* how;  // as the notice and standard error say it, without spaces
+};
+
+}  // namespace
+
+// A dialog program that starts but fails loses no message: it appears in our window, with why,
+// and on standard error; a failed file chooser says that the path can be typed.
+TEST_F(StandInKdialogTest, FailedDialogProgramShowsTheMessageInTheWindowInstead)
+{
+    // On a desktop other than KDE zenity runs; its stand-in only exits as told.
+    writeFile(bin / "zenity", "#!/bin/sh\ncode=$(cat \"$(dirname \"$0\")/../code\")\n"
+                              "[ \"$code\" = kill ] && kill -KILL $$\nexit \"$code\"\n");
+    fs::permissions(bin / "zenity", fs::perms::owner_all);
+    const std::vector<FailureCase> cases = {
+        {"kdialog", "255", "kdialogexitedwithstatus255"},
+        {"kdialog", "kill", "kdialogwasendedbysignal9(Killed)"},
+        {"kdialog", "reject", "kdialogexitedwithstatus1"},
+        {"zenity", "255", "zenityexitedwithstatus255"},
+        {"zenity", "kill", "zenitywasendedbysignal9(Killed)"},
+    };
+    for (const FailureCase& c : cases) {
+        const std::string row = std::string(c.program) + " " + c.code;
+        env.set("XDG_CURRENT_DESKTOP", c.program == std::string("kdialog") ? "KDE" : "GNOME");
+        answer("", c.code);
+
+        testing::internal::CaptureStderr();
+        showMessage(window, "Failed To Encrypt.", "Information", MessageKind::Error);
+        std::string written = testing::internal::GetCapturedStderr();
+        std::string oneLine = written;
+        oneLine.erase(std::remove(oneLine.begin(), oneLine.end(), ' '), oneLine.end());
+        EXPECT_NE(oneLine.find(c.how), std::string::npos) << row << ": " << written;
+        EXPECT_NE(written.find("\"Information: Failed To Encrypt.\""), std::string::npos) << row << ": " << written;
+        const std::string shown = noticeText(driver);
+        EXPECT_NE(shown.find("FailedToEncrypt."), std::string::npos) << row << ": " << shown;
+        EXPECT_NE(shown.find(c.how), std::string::npos) << row << ": " << shown;
+        closeDesktopNotices(driver);
+        EXPECT_EQ(noticeText(driver), "") << row << ": Return did not close the notice";
+
+        answer(picked.string() + "\n", c.code);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(chooseFile(window), "") << row;
+        written = testing::internal::GetCapturedStderr();
+        EXPECT_NE(written.find("file chooser could not be shown"), std::string::npos) << row << ": " << written;
+        const std::string chooserNotice = noticeText(driver);
+        EXPECT_NE(chooserNotice.find("Thefilechoosercouldnotbeshown;typethepath"), std::string::npos)
+            << row << ": " << chooserNotice;
+        EXPECT_NE(chooserNotice.find(c.how), std::string::npos) << row << ": " << chooserNotice;
+        closeDesktopNotices(driver);
+    }
 }
 
 // With neither program, what the desktop cannot show appears in a popup inside our window.
@@ -133,6 +383,7 @@ protected:
     {
         fs::create_directories(dir.path() / "empty");
         env.set("PATH", (dir.path() / "empty").string());
+        closeDesktopNotices(driver);
     }
 
     // What the popup shows after one more frame, without spaces; empty when it is closed.

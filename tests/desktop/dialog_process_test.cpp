@@ -16,4 +16,17 @@ TEST(DialogProcessTest, CollectsOutputLongerThanAPipeHoldsAndTheExitStatus)
     EXPECT_EQ(run.output, std::string(300000, 'p'));
 }
 
+TEST(DialogProcessTest, TellsASignalFromAnExitStatus)
+{
+    const DialogRun run = runDialog({"sh", "-c", "echo partial; kill -KILL $$"});
+    EXPECT_EQ(run.startError, 0);
+    EXPECT_EQ(run.exitCode, -1);
+    EXPECT_EQ(run.signal, 9);
+    EXPECT_EQ(run.output, "partial\n");
+
+    const DialogRun exited = runDialog({"sh", "-c", "exit 255"});
+    EXPECT_EQ(exited.exitCode, 255);
+    EXPECT_EQ(exited.signal, 0);
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
-// The desktop services with the real zenity in the test's Xvfb, driven by xdotool from a helper
-// thread while the call blocks the main thread, as a person would use them.
+// The desktop services with the real zenity in the test's Xvfb, driven by xdotool as a person
+// would use them.
 
+#include "dialog_driving.hpp"
 #include "played_sound.hpp"
 #include "test_support.hpp"
 #include "x_server.hpp"
@@ -11,90 +12,27 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <future>
 #include <string>
-#include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
-
-// How long a dialog may stay open after the helper's last step before the test ends it.
-constexpr std::chrono::seconds kDialogDeadline(20);
-
-std::string shellQuoted(const std::string& text)
-{
-    std::string quoted = "'";
-    for (const char c : text)
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-bool succeeds(const std::string& commandLine)
-{
-    int exitCode = -1;
-    runCommand(commandLine, &exitCode);
-    return exitCode == 0;
-}
-
-// The id of the first visible window that matches, waiting up to ten seconds for one to appear.
-std::string firstWindow(const std::string& searchOptions)
-{
-    const std::string found = runCommand("timeout 10 xdotool search --sync --onlyvisible " + searchOptions);
-    return found.substr(0, found.find('\n'));
-}
-
-bool focusAndPress(const std::string& window, const std::string& keys)
-{
-    return succeeds("timeout 5 xdotool windowfocus --sync " + window) &&
-           succeeds("timeout 5 xdotool key --window " + window + " " + keys);
-}
 
 // Types path into the location bar of the open file dialog and accepts it. A try whose keys got
 // lost under load leaves the dialog open and is repeated.
 bool enterPath(const std::string& dialog, const std::string& path)
 {
     const std::string xdotool = "LC_ALL=C.UTF-8 timeout 10 xdotool ";
-    const std::string dialogCloses = "for i in $(seq 30); do " + xdotool + "getwindowname " + dialog +
-                                     " >/dev/null 2>&1 || exit 0; sleep 0.1; done; exit 1";
     for (int attempt = 0; attempt < 3; ++attempt) {
         if (!focusAndPress(dialog, "ctrl+l") ||
             !succeeds("sleep 0.3; " + xdotool + "key --window " + dialog + " ctrl+a") ||
             !succeeds(xdotool + "type --window " + dialog + " " + shellQuoted(path)) ||
             !succeeds("sleep 0.5; " + xdotool + "key --window " + dialog + " Return"))
             return false;
-        if (succeeds(dialogCloses))
+        if (windowCloses(dialog))
             return true;
     }
     return false;
-}
-
-// The window id that xprop prints for WM_TRANSIENT_FOR ("... window id # 0x200001"), or 0.
-unsigned long transientFor(const std::string& window)
-{
-    const std::string line = runCommand("timeout 5 xprop -id " + window + " WM_TRANSIENT_FOR");
-    const std::size_t hash = line.find("# 0x");
-    return hash == std::string::npos ? 0 : std::stoul(line.substr(hash + 2), nullptr, 16);
-}
-
-// Runs call on this thread while steps drive its dialog from another. A dialog that is still
-// open when the steps fail, or kDialogDeadline after they end, is ended and `stuck` set.
-template <typename Call>
-auto whileDriving(const std::function<bool()>& steps, Call call, bool& stuck)
-{
-    std::promise<void> returned;
-    std::future<void> returnedFuture = returned.get_future();
-    stuck = false;
-    std::thread driver([&] {
-        const bool stepsDone = steps();
-        if (!stepsDone || returnedFuture.wait_for(kDialogDeadline) == std::future_status::timeout)
-            stuck = terminateOwnChildren("zenity") > 0;
-    });
-    auto result = call();
-    returned.set_value();
-    driver.join();
-    return result;
 }
 
 class RealZenityTest : public testing::Test {
@@ -131,6 +69,7 @@ TEST_F(RealZenityTest, InfoBoxBelongsToOurWindowClosesOnReturnAndThenBeeps)
     bool soundWhileOpen = true;
     bool stuck = false;
     whileDriving(
+        "zenity",
         [&] {
             box = firstWindow("--name '^Info$'");
             if (box.empty())
@@ -163,6 +102,7 @@ TEST_F(RealZenityTest, FileDialogReturnsATypedPathByteForByteInAnyLocale)
         env.set("LANG", lang);
         bool stuck = false;
         const std::string chosen = whileDriving(
+            "zenity",
             [&] {
                 const std::string dialog = firstWindow("--class '^zenity$'");
                 return !dialog.empty() && enterPath(dialog, file.string());

@@ -15,7 +15,8 @@ STEP_TIMEOUT = 20
 
 
 class XSession:
-    def __init__(self, program, close_request, stand_in_dir=None, width=1280, height=1024, path=None):
+    def __init__(self, program, close_request, stand_in_dir=None, width=1280, height=1024, path=None,
+                 extra_env=None):
         self.program = program
         self.close_request = close_request
         self.home = tempfile.mkdtemp(prefix="ok-e2e-")
@@ -27,6 +28,7 @@ class XSession:
         self.app = None
         self.stand_in_dir = stand_in_dir
         self.path = path
+        self.extra_env = extra_env or {}
         self._start_xvfb(width, height)
 
     def _start_xvfb(self, width, height):
@@ -46,6 +48,7 @@ class XSession:
         env.update(DISPLAY=self.display, HOME=self.home, LANG="C.UTF-8", NO_AT_BRIDGE="1",
                    GSETTINGS_BACKEND="memory")
         env.pop("LC_ALL", None)
+        env.update(self.extra_env)
         if self.stand_in_dir:
             env["PATH"] = self.stand_in_dir + os.pathsep + env.get("PATH", "")
         return env

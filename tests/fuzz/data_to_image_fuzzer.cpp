@@ -17,14 +17,22 @@ namespace {
 // since the conversion refuses them before allocating.
 constexpr std::uint64_t kPixelBudget = std::uint64_t{1} << 18;
 
-// TGA and JPEG store each side in 16 bits: a wider image cannot be written in them.
-constexpr std::uint32_t kLargest16BitSide = 0xFFFF;
+// TGA stores each side in 16 bits; libjpeg takes sides up to 65500. Within the pixel budget no
+// image comes near the limits of PNG and BMP.
+std::uint32_t largestSide(const std::string& extension)
+{
+    if (extension == "tga")
+        return 0xFFFF;
+    if (extension == "jpg")
+        return 65500;
+    return 0xFFFFFFFF;
+}
 
 ImageOutcome expectedFor(const Bytes& input, const std::string& extension)
 {
     const ImageOutcome outcome = expectedImageOutcome(input);
-    const bool sideBeyond16Bits = headerField(input, 0) > kLargest16BitSide || headerField(input, 4) > kLargest16BitSide;
-    if (outcome == ImageOutcome::Decrypted && (extension == "tga" || extension == "jpg") && sideBeyond16Bits)
+    const std::uint32_t largest = largestSide(extension);
+    if (outcome == ImageOutcome::Decrypted && (headerField(input, 0) > largest || headerField(input, 4) > largest))
         return ImageOutcome::ImageNotSaved;
     return outcome;
 }

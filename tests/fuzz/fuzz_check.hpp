@@ -26,7 +26,7 @@ void convertToEach(const Bytes& input, std::initializer_list<const char*> extens
         const std::string target = folder.path("out." + extension);
         writeBytes(target, kPreviousTarget);
 
-        const Outcome outcome = convert(source, target);
+        const Outcome outcome = convert(source, target, nullptr);
 
         if (!allowed(outcome, extension))
             fuzzFailure("outcome " + std::to_string(static_cast<int>(outcome)) + " for ." + extension);

@@ -63,6 +63,7 @@ bool writeImageSeeds(const fs::path& folder)
     ok = write(folder, "one_past_the_limit", header(0x40000000, 1)) && ok;
     ok = write(folder, "product_wraps_32_bits", header(0x10000, 0x10001)) && ok;
     ok = write(folder, "too_wide_for_16_bits", withPayload(header(70000, 1), 64)) && ok;
+    ok = write(folder, "past_the_jpeg_limit", withPayload(header(65501, 1), 64)) && ok;
     return ok;
 }
 

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -117,11 +118,10 @@ INSTANTIATE_TEST_SUITE_P(
                       DeclaredImage{"largest_width_zero_height", 0xFFFFFFFF, 0, ImageOutcome::ImageNotSaved}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// Within the 32-bit rule but beyond what SFML's PNG encoder can size: it computes
-// (width x 4 + 1) x height in a signed int, which here wraps to 4 bytes, and then writes
-// 4 GiB of filtered rows into that buffer. Eight bytes of header must not take the program
-// down; refusing such a header costs nothing, an image this size cannot be written anyway.
-TEST(ImageHeaderNearTheLimit, endsInADefinedFailureWhereThePngEncoderCannotSizeIt)
+// Within the 32-bit rule, and beyond what SFML's PNG writer could size: (width x 4 + 1) x height
+// wraps to 4 bytes in a signed int. Our encoder takes it, so eight bytes of header start minutes of
+// work; it must run, report the full height and stop cleanly when asked to.
+TEST(ImageHeaderNearTheLimit, startsEncodingAndStopsOnRequest)
 {
     ScratchFolder folder;
     const std::string source = folder.path("header.dat");
@@ -129,10 +129,17 @@ TEST(ImageHeaderNearTheLimit, endsInADefinedFailureWhereThePngEncoderCannotSizeI
     const std::string target = folder.path("out.png");
     writeBytes(target, kPreviousTarget);
 
-    const ImageOutcome outcome = dataToImageFile(source, target);
+    ConversionProgress progress;
+    std::thread canceller([&] {
+        while (progress.done.load() == 0)
+            std::this_thread::yield();
+        progress.cancelRequested = true;
+    });
+    const ImageOutcome outcome = dataToImageFile(source, target, &progress);
+    canceller.join();
 
-    EXPECT_TRUE(outcome == ImageOutcome::HeaderTooLarge || outcome == ImageOutcome::ImageNotSaved)
-        << ::testing::PrintToString(outcome);
+    EXPECT_EQ(outcome, ImageOutcome::Cancelled);
+    EXPECT_EQ(progress.total.load(), 858993460u);
     EXPECT_EQ(readBytes(target), kPreviousTarget);
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"header.dat", "out.png"}));
 }
@@ -151,9 +158,9 @@ void PrintTo(const WideImage& image, std::ostream* out)
 
 class ImageSideBeyond16Bits : public ::testing::TestWithParam<WideImage> {};
 
-// TGA and JPEG store each side in 16 bits; SFML's writers keep the low 16 bits of a larger one
-// (70000 becomes 4464) and report success, so "Successfully Decrypted!!" would announce an image
-// of another size. PNG and BMP store 32 bits and write such an image whole.
+// TGA stores each side in 16 bits and libjpeg takes at most 65500 (SFML's writers kept the low 16
+// bits of a larger side and reported success): such an image is refused, never cut. PNG and BMP
+// store 32 bits and write it whole.
 TEST_P(ImageSideBeyond16Bits, isWrittenWholeOrNotAtAll)
 {
     ScratchFolder folder;

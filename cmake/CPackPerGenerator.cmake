@@ -1,0 +1,4 @@
+# Read by CPack for each generator it runs: the installer is named apart from the zip.
+if(CPACK_GENERATOR STREQUAL "NSIS")
+  set(CPACK_PACKAGE_FILE_NAME "${CPACK_PACKAGE_FILE_NAME}-setup")
+endif()

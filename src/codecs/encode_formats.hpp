@@ -1,0 +1,54 @@
+#pragma once
+// The formats behind the encoder table, one file each, and what their writers share.
+
+#include "image_encoder.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
+bool pngTakes(std::uint32_t width, std::uint32_t height);
+bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+bool jpegTakes(std::uint32_t width, std::uint32_t height);
+bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+bool bmpTakes(std::uint32_t width, std::uint32_t height);
+bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+bool tgaTakes(std::uint32_t width, std::uint32_t height);
+bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
+{
+    return count == 0 || std::fwrite(bytes, 1, count, out) == count;
+}
+
+inline void storeU16le(unsigned char* out, std::uint32_t value)
+{
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline void storeU32le(unsigned char* out, std::uint32_t value)
+{
+    storeU16le(out, value);
+    storeU16le(out + 2, value >> 16);
+}
+
+// Hands the rows to `encodeBlock` block by block from the bottom of the image up, as BMP and TGA
+// store them: each call gets `count` rows from `first` on, top to bottom.
+template <typename EncodeBlock>
+bool forBlocksBottomUp(std::uint32_t width, std::uint32_t height, const RowSource& rows, EncodeBlock encodeBlock)
+{
+    const std::uint32_t blockRows = rowsPerBlock(width, height);
+    std::vector<unsigned char> pixels(std::size_t{blockRows} * width * 4);
+    for (std::uint32_t end = height; end > 0;) {
+        const std::uint32_t first = end > blockRows ? end - blockRows : 0;
+        if (!rows(first, end - first, pixels.data()) || !encodeBlock(pixels.data(), end - first))
+            return false;
+        end = first;
+    }
+    return true;
+}

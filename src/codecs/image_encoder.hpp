@@ -1,0 +1,27 @@
+#pragma once
+// Our image encoders: each writes one file format from 8-bit RGBA rows that it asks for block by
+// block, in the order its format stores them, so no encoder holds more than a block of the image.
+// One table picks the encoder by the target name's extension.
+
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+// Fills `pixels` with `count` rows starting at row `first` (0 is the top), each width x 4 bytes of
+// RGBA, top to bottom. False stops the encoder: the source failed or a cancel was requested.
+using RowSource = std::function<bool(std::uint32_t first, std::uint32_t count, unsigned char* pixels)>;
+
+struct ImageEncoder {
+    const char* extension;  // lower case, with its dot
+    // Whether the format can hold an image of these sides; both are at least 1.
+    bool (*takes)(std::uint32_t width, std::uint32_t height);
+    // Writes the whole file to `out`; false when `rows` or a write failed. `out` is closed by the caller.
+    bool (*encode)(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+};
+
+// The encoder for an extension such as ".PNG" (dot included, case ignored); null when none.
+const ImageEncoder* encoderForExtension(const std::string& extension);
+
+// How many rows an encoder asks for at once: blocks of about a mebibyte, at least one row.
+std::uint32_t rowsPerBlock(std::uint32_t width, std::uint32_t height);
