@@ -33,9 +33,10 @@ readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib
 declare -rA built_against=([libvorbis]="libogg" [libsfml]="freetype libogg libvorbis flac openal-soft"
   [libspng]="zlib")
 readonly newer_release=trixie
-# The prefix's summary; "# incomplete" while a build runs. Per library, in
-# $records_name: <name>.key (what it was built from) and <name>.files (what it
-# installed, relative to the prefix).
+# The prefix's summary, "# <name> <version>[ from ...]" a line for each library
+# (scripts/windows/package.sh lists them); "# incomplete" while a build runs.
+# Per library, in $records_name: <name>.key (what it was built from), .files
+# (what it installed, relative to the prefix) and .source (its summary line).
 readonly stamp_name=.build-deps.stamp
 readonly records_name=.build-deps
 
@@ -204,14 +205,14 @@ fetch_sources() {
   local pkg fallback attempt state selector note
   rm -f "$log_dir"/fetch-*.log
   for pkg in "$@"; do
-    local attempts=("primary $pkg from $codename" "primary $pkg/$codename from $codename, its release version, as the update's files could not be downloaded")
+    local attempts=("primary $pkg" "primary $pkg/$codename from $codename, its release version, as the update's files could not be downloaded")
     [[ $pkg != openal-soft ]] || attempts+=("newer $pkg from $newer_release, as $codename's could not be downloaded")
     source_used[$pkg]=
     for fallback in debian-only upstream-too; do
       for attempt in "${attempts[@]}"; do
         read -r state selector note <<<"$attempt"
         if fetch_source "$state" "$pkg" "$selector" "$fallback"; then
-          source_used[$pkg]="$fetched_version $note$fetched_note"
+          source_used[$pkg]="$fetched_version${note:+ $note}$fetched_note"
           break 2
         fi
       done
