@@ -1,13 +1,4 @@
-# The image codecs' libraries, on every platform: libspng (over zlib), libjpeg-turbo's libjpeg and
-# giflib.
-find_package(JPEG REQUIRED)
-find_package(GIF REQUIRED)
-find_package(ZLIB REQUIRED)
-find_path(SPNG_INCLUDE_DIR spng.h REQUIRED)
-find_library(SPNG_LIBRARY NAMES spng spng_static REQUIRED)
-add_library(ok_spng INTERFACE)
-target_include_directories(ok_spng SYSTEM INTERFACE ${SPNG_INCLUDE_DIR})
-target_link_libraries(ok_spng INTERFACE ${SPNG_LIBRARY} ZLIB::ZLIB)
+include(${CMAKE_CURRENT_LIST_DIR}/CodecLibraries.cmake)
 
 # SFML and Dear ImGui. A Windows build takes them from CMAKE_PREFIX_PATH: the prefix made by
 # scripts/windows/build-deps.sh, or any with a static SFML 2.5 and an imgui 1.86 CMake package.

@@ -14,10 +14,10 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev ninja-build git python3-pil
-  libx11-dev xvfb xauth xdotool x11-utils imagemagick sox
+  libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
-  python3-pil libjpeg-turbo-progs
+  libjpeg-turbo-progs
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
 )
@@ -32,7 +32,8 @@ package_packages=(
 )
 test_packages+=("${package_packages[@]}")
 
-windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nsis wine wine64 fonts-wine)
+# nasm assembles libjpeg-turbo's SIMD code for the Windows build.
+windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nasm nsis wine wine64 fonts-wine)
 # libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats.
 benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base hyperfine gnuplot-nox time python3)
 

@@ -4,10 +4,16 @@
 # Debian ships no Windows builds of them:
 #   static SFML (system, window, graphics, audio) with freetype, ogg, vorbis
 #   and FLAC; OpenAL Soft as OpenAL32.dll; static Dear ImGui with its OpenGL2
-#   backend, found with find_package(imgui CONFIG) as imgui::imgui.
+#   backend, found with find_package(imgui CONFIG) as imgui::imgui; static
+#   zlib, libspng, libjpeg-turbo (with its SIMD code) and giflib for our
+#   codecs, found with find_package(ZLIB), find_library(spng_static),
+#   find_package(JPEG) and find_package(GIF).
 #
 # Usage: scripts/windows/build-deps.sh <prefix-dir>
 # Downloads, sources and build trees go to <prefix-dir>/../windows-deps-work.
+# Each library is rebuilt only when its recipe, its source package's version,
+# a library it is built against or the toolchain changed; the files of its
+# previous build are removed first.
 # Exit status: 0 built or already up to date; 77 the source packages (or the
 # cross tools) cannot be downloaded here; anything else: the build failed.
 set -euo pipefail
@@ -18,12 +24,21 @@ readonly script_path
 repo_dir=$(cd "$(dirname "$script_path")/../.." && pwd)
 readonly repo_dir
 readonly toolchain=$repo_dir/cmake/mingw-w64-toolchain.cmake
-readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-dev xz-utils)
-readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui)
-# Some mirrors lack bookworm's openal-soft files; the next release's
-# openal-soft builds the same way and serves SFML's OpenAL 1.1 API as well.
+readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-dev xz-utils nasm)
+# What every library is compiled and linked with: a new version rebuilds them all.
+readonly toolchain_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
+# Source packages, in build order; each is built by build_<name, with _ for ->.
+readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib libspng libjpeg-turbo giflib)
+# What each is built against: a rebuilt library also rebuilds these users of it.
+declare -rA built_against=([libvorbis]="libogg" [libsfml]="freetype libogg libvorbis flac openal-soft"
+  [libspng]="zlib")
 readonly newer_release=trixie
+# The prefix's summary, "# <name> <version>[ from ...]" a line for each library
+# (scripts/windows/package.sh lists them); "# incomplete" while a build runs.
+# Per library, in $records_name: <name>.key (what it was built from), .files
+# (what it installed, relative to the prefix) and .source (its summary line).
 readonly stamp_name=.build-deps.stamp
+readonly records_name=.build-deps
 
 say() { echo "build-deps: $*"; }
 fail() {
@@ -113,76 +128,146 @@ source_files() {
 
 dsc_of() { source_files "$1" "$2" | grep '\.dsc$' || true; }
 
-# What a build depends on: this script, the toolchain file, and each source
-# package's version (openal-soft in both releases, as either may be used).
-build_key() {
-  local pkg
-  cat "$script_path" "$toolchain" | sha256sum | awk '{print "scripts", $1}'
-  for pkg in "${packages[@]}"; do
-    echo "$pkg $(dsc_of primary "$pkg")"
-  done
-  echo "openal-soft@$newer_release $(dsc_of newer openal-soft)"
+# The toolchain every library is built with: the toolchain file and the
+# versions of the cross compiler, linker and Windows headers and libraries.
+toolchain_key() {
+  sha256sum <"$toolchain" | awk '{print "toolchain", $1}'
+  # shellcheck disable=SC2016 # ${Package} is dpkg-query's own placeholder syntax
+  dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
 }
 
-# Downloads and unpacks a source package into $src_root/<package>, with its
-# Debian patches applied. When a mirror serves the upstream tarball but not
-# the Debian packaging, the plain upstream tree is used. Sets fetched_version
-# and fetched_note.
+# A library's recipe: its build function and the functions of ours it calls.
+recipe_text() {
+  local fn=build_${1//-/_} body name
+  body=$(declare -f "$fn")
+  echo "$body"
+  for name in $(compgen -A function); do
+    if [[ $name != "$fn" ]] && grep -qw -- "$name" <<<"$body"; then
+      declare -f "$name"
+    fi
+  done
+}
+
+# What a library's build depends on: its recipe, the toolchain, the source
+# versions it may be built from, and the keys of the libraries it is built
+# against, which come before it. Sets key_of[<name>].
+compute_key() {
+  local pkg=$1 dep
+  key_of[$pkg]=$(
+    {
+      recipe_text "$pkg"
+      echo "$toolchain_text"
+      echo "source $(dsc_of primary "$pkg") $(dsc_of primary "$pkg/$codename")"
+      [[ $pkg != openal-soft ]] || echo "source@$newer_release $(dsc_of newer "$pkg")"
+      for dep in ${built_against[$pkg]:-}; do
+        echo "$dep ${key_of[$dep]}"
+      done
+    } | sha256sum | cut -d' ' -f1
+  )
+}
+
+# Downloads and unpacks a source package (the version apt picks by default,
+# or the one <selector> names, e.g. zlib/bookworm) into $src_root/<package>,
+# with its Debian patches applied. With "upstream-too", when a mirror serves
+# the upstream tarball but not the Debian packaging, the plain upstream tree
+# is used. Sets fetched_version and fetched_note.
 fetch_source() {
-  local state=$1 pkg=$2
+  local state=$1 pkg=$2 selector=$3 fallback=$4
   local downloads=$work/downloads/$state dest=$src_root/$pkg log=$log_dir/fetch-$pkg.log
   local dsc orig
-  dsc=$(dsc_of "$state" "$pkg")
+  dsc=$(dsc_of "$state" "$selector")
   [[ -n $dsc ]] || return 1
-  orig=$(source_files "$state" "$pkg" | grep -E '\.orig\.tar\.[a-z0-9]+$' || true)
+  orig=$(source_files "$state" "$selector" | grep -E '\.orig\.tar\.[a-z0-9]+$' || true)
   fetched_version=${dsc%.dsc}
   fetched_version=${fetched_version#"${pkg}_"}
   fetched_note=
   mkdir -p "$downloads" "$src_root"
   rm -rf "$dest"
   # Failures show up as missing files below; apt has checked the hash of each file it kept.
-  (cd "$downloads" && apt_private "$state" source --download-only "$pkg") >>"$log" 2>&1 || true
+  (cd "$downloads" && apt_private "$state" source --download-only "$selector") >>"$log" 2>&1 || true
   if [[ -f $downloads/$dsc ]] && (cd "$downloads" && dpkg-source --no-copy -x "$dsc" "$dest") >>"$log" 2>&1; then
     return 0
   fi
   rm -rf "$dest"
-  [[ -n $orig && -f $downloads/$orig ]] || return 1
+  [[ $fallback == upstream-too && -n $orig && -f $downloads/$orig ]] || return 1
   mkdir -p "$dest"
   tar -xf "$downloads/$orig" -C "$dest" --strip-components=1
   fetched_note="; upstream tarball only, as the mirror lacks its Debian packaging"
 }
 
-fetch_all_sources() {
-  local pkg
+# Fetches the sources of the given packages; records where each came from in
+# source_used[<name>]. Some mirrors lack the files of a security update (as
+# of zlib's) or all of bookworm's openal-soft: then the release's own version,
+# or for openal-soft the next release's (it builds the same way and serves
+# SFML's OpenAL 1.1 API as well), is used; a plain upstream tree only when no
+# Debian packaging of any of them can be had.
+fetch_sources() {
+  local pkg fallback attempt state selector note
   rm -f "$log_dir"/fetch-*.log
-  for pkg in "${packages[@]}"; do
-    [[ $pkg == openal-soft ]] && continue
-    fetch_source primary "$pkg" || unavailable "cannot download the $pkg source package (see $log_dir/fetch-$pkg.log)"
-    say "source: $pkg $fetched_version$fetched_note"
+  for pkg in "$@"; do
+    local attempts=("primary $pkg" "primary $pkg/$codename from $codename, its release version, as the update's files could not be downloaded")
+    [[ $pkg != openal-soft ]] || attempts+=("newer $pkg from $newer_release, as $codename's could not be downloaded")
+    source_used[$pkg]=
+    for fallback in debian-only upstream-too; do
+      for attempt in "${attempts[@]}"; do
+        read -r state selector note <<<"$attempt"
+        if fetch_source "$state" "$pkg" "$selector" "$fallback"; then
+          source_used[$pkg]="$fetched_version${note:+ $note}$fetched_note"
+          break 2
+        fi
+      done
+    done
+    [[ -n ${source_used[$pkg]} ]] || unavailable "cannot download the $pkg source package (see $log_dir/fetch-$pkg.log)"
+    say "source: $pkg ${source_used[$pkg]}"
   done
-  if fetch_source primary openal-soft; then
-    openal_used="$fetched_version from $codename$fetched_note"
-  elif fetch_source newer openal-soft; then
-    openal_used="$fetched_version from $newer_release, as $codename's could not be downloaded$fetched_note"
-  else
-    unavailable "cannot download the openal-soft source package from $codename or $newer_release (see $log_dir/fetch-openal-soft.log)"
-  fi
-  say "source: openal-soft $openal_used"
 }
 
-# The prefix is emptied before a build so that no files of an older build
-# linger; refuse that for a folder this script did not make (a prefix of ours
-# holds a stamp, written before the first build step).
+# A rebuild removes files of the prefix; refuse that for a folder this script
+# did not make (a prefix of ours holds a stamp, written before the first build
+# step).
 check_prefix_is_ours() {
   if [[ -e $prefix && ! -f $prefix/$stamp_name && -n $(ls -A "$prefix") ]]; then
     fail "$prefix is not empty and was not made by this script; refusing to replace it"
   fi
 }
 
+# A prefix whose files cannot all be told apart by library is emptied and
+# rebuilt whole: a missing one, one whose last build was interrupted, or one
+# made before the per-library records.
+prefix_is_whole() {
+  [[ -d $records && -f $prefix/$stamp_name && "$(head -n 1 "$prefix/$stamp_name")" != "# incomplete" ]]
+}
+
 reset_prefix() {
   rm -rf "$prefix"
-  mkdir -p "$prefix"
-  echo "# incomplete" >"$prefix/$stamp_name"
+  mkdir -p "$records"
+}
+
+# Every file and link of the prefix but our records, relative to it, sorted.
+prefix_files() {
+  find "$prefix" -path "$records" -prune -o \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort
+}
+
+# Removes the files a library's previous build installed, and its record.
+remove_library() {
+  local pkg=$1 file
+  if [[ -f $records/$pkg.files ]]; then
+    while IFS= read -r file; do
+      rm -f "${prefix:?}/$file"
+    done <"$records/$pkg.files"
+  fi
+  rm -f "$records/$pkg".{key,files,source}
+}
+
+# Builds one library into the prefix and records the files it added.
+build_library() {
+  local pkg=$1 before=$work/files-before
+  remove_library "$pkg"
+  prefix_files >"$before"
+  "build_${pkg//-/_}"
+  prefix_files | LC_ALL=C comm -13 "$before" - >"$records/$pkg.files"
+  echo "${source_used[$pkg]}" >"$records/$pkg.source"
+  echo "${key_of[$pkg]}" >"$records/$pkg.key"
 }
 
 # Configures, builds and installs one CMake project into the prefix.
@@ -206,11 +291,11 @@ build_freetype() {
     -DFT_DISABLE_HARFBUZZ=ON -DFT_DISABLE_BROTLI=ON
 }
 
-build_ogg() {
+build_libogg() {
   cmake_package libogg "$src_root/libogg" -DINSTALL_DOCS=OFF
 }
 
-build_vorbis() {
+build_libvorbis() {
   cmake_package libvorbis "$src_root/libvorbis"
 }
 
@@ -223,7 +308,7 @@ build_flac() {
     -DWITH_OGG=OFF -DWITH_STACK_PROTECTOR=OFF -DWITH_FORTIFY_SOURCE=OFF
 }
 
-build_openal() {
+build_openal_soft() {
   # A DLL keeps this LGPL library replaceable, as its licence asks; it carries
   # its own C/C++ runtime so that OpenAL32.dll is the only DLL to ship.
   cmake_package openal-soft "$src_root/openal-soft" \
@@ -246,7 +331,7 @@ build_openal() {
   cp "$prefix/lib/libOpenAL32.dll.a" "$prefix/lib/libopenal32.dll.a"
 }
 
-build_sfml() {
+build_libsfml() {
   cmake_package libsfml "$src_root/libsfml" \
     -DBUILD_SHARED_LIBS=OFF -DSFML_USE_SYSTEM_DEPS=ON -DSFML_USE_STATIC_STD_LIBS=ON \
     -DSFML_BUILD_NETWORK=OFF -DSFML_BUILD_EXAMPLES=OFF -DSFML_BUILD_DOC=OFF
@@ -300,12 +385,62 @@ build_imgui() {
   cmake_package imgui "$project" -DIMGUI_SOURCE_DIR="$src_root/imgui"
 }
 
+# Debian's zlib source lacks the win32 folder that zlib's own MinGW builds
+# need; its Unix configure makes the static libz.a and zlib.pc for any CHOST.
+build_zlib() {
+  local build=$build_root/zlib log=$log_dir/build-zlib.log
+  say "building zlib"
+  : >"$log"
+  rm -rf "$build"
+  mkdir -p "$build_root"
+  cp -a "$src_root/zlib" "$build"
+  run_logged "$log" env -C "$build" CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
+    ./configure --static --prefix="$prefix"
+  run_logged "$log" make -C "$build" --jobs="$(nproc)" libz.a
+  run_logged "$log" make -C "$build" install
+}
+
+build_libspng() {
+  # A static-only configuration fails (its CMakeLists sets the shared
+  # target's include folder in the static branch): the DLL is built, then
+  # dropped, so that nothing links it by mistake.
+  cmake_package libspng "$src_root/libspng" -DSPNG_SHARED=ON -DSPNG_STATIC=ON -DBUILD_EXAMPLES=OFF
+  rm -f "$prefix"/lib/libspng.dll "$prefix"/lib/libspng.dll.a
+  [[ -f $prefix/lib/libspng_static.a ]] || fail "libspng installed no libspng_static.a"
+  # Its pkg-config file names the DLL; spng.h wants SPNG_STATIC for the static library.
+  local pc=$prefix/lib/pkgconfig/libspng.pc
+  sed -i -e 's/-lspng$/-lspng_static/' -e 's/^Cflags: .*/& -DSPNG_STATIC/' "$pc"
+  grep -q -- '-lspng_static' "$pc" || fail "the library name in $pc was not fixed"
+}
+
+build_libjpeg_turbo() {
+  # The libjpeg 6.2 API, as Debian's libjpeg62-turbo serves; the SIMD code is
+  # assembled with nasm and required, so that a build without it fails.
+  cmake_package libjpeg-turbo "$src_root/libjpeg-turbo" \
+    -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
+    -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
+  # Without -q, grep reads all of nm's output: no broken pipe to fail the test.
+  x86_64-w64-mingw32-nm "$prefix/lib/libjpeg.a" | grep ' T jsimd_idct_islow_avx2$' >/dev/null ||
+    fail "libjpeg.a lacks the SIMD code"
+}
+
+# giflib ships a Unix makefile only; its static library is all we take.
+build_giflib() {
+  local src=$src_root/giflib log=$log_dir/build-giflib.log
+  say "building giflib"
+  : >"$log"
+  run_logged "$log" make -C "$src" --jobs="$(nproc)" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libgif.a
+  run_logged "$log" install -D -m 644 "$src/gif_lib.h" "$prefix/include/gif_lib.h"
+  run_logged "$log" install -D -m 644 "$src/libgif.a" "$prefix/lib/libgif.a"
+}
+
 main() {
   if [[ $# -ne 1 || -z $1 ]]; then
     echo "usage: $0 <prefix-dir>" >&2
     exit 2
   fi
   prefix=$(realpath -m "$1")
+  records=$prefix/$records_name
   work=$(dirname "$prefix")/windows-deps-work
   src_root=$work/src
   build_root=$work/build
@@ -321,27 +456,46 @@ main() {
   setup_apt_states
   refresh_index primary "$codename" || unavailable "no Debian source index could be downloaded (no network or no deb-src access)"
   refresh_index newer "$newer_release" || say "no $newer_release source index; openal-soft can only come from $codename"
-  local key stamp=$prefix/$stamp_name
-  key=$(build_key)
-  if [[ -f $stamp && "$(grep -v '^#' "$stamp")" == "$key" ]]; then
-    say "up to date: $prefix ($(sed -n 's/^# //p' "$stamp"))"
+  ensure_tools
+
+  declare -gA key_of=() source_used=()
+  local toolchain_text pkg stale=() stamp=$prefix/$stamp_name whole=true
+  toolchain_text=$(toolchain_key)
+  prefix_is_whole || whole=false
+  for pkg in "${packages[@]}"; do
+    compute_key "$pkg"
+    if ! $whole || [[ ! -f $records/$pkg.key || "$(cat "$records/$pkg.key")" != "${key_of[$pkg]}" ]]; then
+      stale+=("$pkg")
+    fi
+  done
+  local gone=()
+  if $whole; then
+    for pkg in $(find "$records" -name '*.key' -printf '%f\n' | sed 's/\.key$//'); do
+      [[ -v "key_of[$pkg]" ]] || gone+=("$pkg")
+    done
+  fi
+  if ((${#stale[@]} == 0 && ${#gone[@]} == 0)); then
+    say "up to date: $prefix"
     exit 0
   fi
 
-  ensure_tools
-  fetch_all_sources
-  reset_prefix
-  build_freetype
-  build_ogg
-  build_vorbis
-  build_flac
-  build_openal
-  build_sfml
-  build_imgui
+  fetch_sources "${stale[@]}"
+  $whole || reset_prefix
+  echo "# incomplete" >"$stamp"
+  for pkg in "${gone[@]}"; do
+    say "removing $pkg"
+    remove_library "$pkg"
+  done
+  for pkg in "${stale[@]}"; do
+    build_library "$pkg"
+  done
   rm -rf "$src_root" "$build_root"
 
-  { echo "# openal-soft $openal_used"; echo "$key"; } >"$stamp"
-  say "done in $((SECONDS / 60))m$((SECONDS % 60))s: $prefix ($(du -sh "$prefix" | cut -f1)), openal-soft $openal_used"
+  for pkg in "${packages[@]}"; do
+    echo "# $pkg $(cat "$records/$pkg.source")"
+  done >"$stamp"
+  say "done in $((SECONDS / 60))m$((SECONDS % 60))s: $prefix ($(du -sh "$prefix" | cut -f1));" \
+    "built: ${stale[*]:-none}; removed: ${gone[*]:-none}"
 }
 
 main "$@"

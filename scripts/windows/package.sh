@@ -29,7 +29,7 @@ main() {
   fi
 
   # The licences, followed by the source packages this very build was made from: the libraries
-  # as the prefix's stamp records them (its first line says which openal-soft was used), and the
+  # as the prefix's stamp records them (with where each came from when not from bookworm), and the
   # runtime of the installed cross compiler.
   licenses=$build_dir/THIRD-PARTY-LICENSES.txt
   {
@@ -39,9 +39,7 @@ main() {
     printf '\nThe Debian source packages this build of the Windows programs was made from\n'
     printf '%.0s-' {1..100}
     printf '\n'
-    sed -n 's/^# \(openal-soft .*\)/\1/p' "$prefix/.build-deps.stamp"
-    awk '$2 ~ /\.dsc$/ && $1 != "openal-soft" && $1 !~ /@/ {sub(/\.dsc$/, "", $2); sub(/^[^_]*_/, "", $2); print $1, $2}' \
-      "$prefix/.build-deps.stamp"
+    sed -n 's/^# //p' "$prefix/.build-deps.stamp"
     dpkg-query -W -f='${source:Package} ${source:Version} (the cross compiler'"'"'s runtime)\n' \
       gcc-mingw-w64-base mingw-w64-common
   } >"$licenses"

@@ -18,7 +18,8 @@ CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
 # A fresh prefix takes about 10 s; a busy machine may take many times that.
 WINE_START_TIMEOUT = 180
-
+# Outside every ANSI code page: a narrow-path call anywhere on the way cannot open it.
+NON_ASCII_STEM = "\u00dcn\u00efc\u00f8d\u00e9 \u56fe"
 
 
 def windows_path(path):
@@ -217,6 +218,72 @@ class WineProgramTest(unittest.TestCase):
         self.assertFalse(os.path.exists(self.work("back.xyz")))
         self.assertEqual(sorted(os.listdir(self.folder)), ["back.png", "picture.dat", "picture.png"])
 
+    def field_text(self, field):
+        """The field's text, copied with ImGui's own Ctrl+C through SFML's and Wine's clipboards."""
+        deadline = time.monotonic() + STEP_TIMEOUT
+        copied = None
+        while copied is None and time.monotonic() < deadline:
+            self.x.click(*field)
+            self.x.key("ctrl+a")
+            self.x.key("ctrl+c")
+            copied = self.x.clipboard()
+        return copied
+
+    def paste_into(self, field, text):
+        """The text put on the X clipboard, then pasted with ImGui's own Ctrl+V: xdotool cannot type
+        characters that Wine's keyboard map lacks. Checked by copying it back."""
+        owner = subprocess.Popen(["xclip", "-selection", "clipboard", "-quiet"], env=self.x.env(),
+                                 stdin=subprocess.PIPE, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        try:
+            owner.stdin.write(text.encode("utf-8"))
+            owner.stdin.close()
+            time.sleep(0.5)
+            self.x.click(*field)
+            self.x.key("ctrl+a", "BackSpace")
+            self.x.key("ctrl+v")
+        finally:
+            owner.kill()
+            owner.wait(timeout=STEP_TIMEOUT)
+        self.assertEqual(self.field_text(field), text.encode("utf-8"), "the pasted text did not arrive intact")
+
+    def dismissed_box_caption(self, shot_name):
+        """Waits for a message box, closes it and returns its caption, so a failure leaves none open."""
+        box = self.x.find_window(BOX_NAMES)
+        time.sleep(0.5)
+        self.x.shot_of(box, shot_name)
+        caption = self.x.run("xdotool", "getwindowname", box).stdout.strip()
+        self.x.key("Return", window=box)
+        self.x.wait_gone(BOX_NAMES)
+        return caption
+
+    def convert_both_ways(self, image, data, back):
+        """Image to Data and back with pasted paths; each result checked byte by byte or pixel by pixel."""
+        rgba = media.photo_pixels(6, 4)
+        media.write_png(self.work(image), 6, 4, rgba)
+        self.paste_into(SOURCE_FIELD, windows_path(self.work(image)))
+        self.paste_into(TARGET_FIELD, windows_path(self.work(data)))
+        self.x.click(*RUN_BUTTON)
+        self.assertEqual(self.dismissed_box_caption("wine-box-named-encrypted"), "Info")
+        self.assertEqual(media.read(self.work(data)), struct.pack("<II", 6, 4) + rgba)
+
+        self.pick(MODE_COMBO, MODE_DECRYPT)
+        self.paste_into(SOURCE_FIELD, windows_path(self.work(data)))
+        self.paste_into(TARGET_FIELD, windows_path(self.work(back)))
+        self.x.click(*RUN_BUTTON)
+        self.assertEqual(self.dismissed_box_caption("wine-box-named-decrypted"), "Info")
+        self.assertEqual(media.decoded_rgba(self.work(back)), rgba)
+        # No temporary file is left, and each name arrived as the UTF-8 it was given in.
+        self.assertEqual(sorted(os.listdir(self.folder)), sorted([image, data, back]))
+
+    def test_a_data_file_with_a_non_ascii_name_both_ways(self):
+        self.convert_both_ways("picture.png", NON_ASCII_STEM + ".dat", "back.png")
+
+    # SFML 2.5 opens image files through narrow (ANSI) paths on Windows; our own codecs open them
+    # through wide ones.
+    @unittest.expectedFailure
+    def test_image_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".png", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.png")
+
     def test_audio_to_data_and_back_shows_nothing(self):
         samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7, 8, 9]
         media.write_wav(self.work("voice.wav"), 22050, 2, samples)
@@ -323,17 +390,9 @@ class WineProgramTest(unittest.TestCase):
         self.x.wait_gone("^Open$")
         self.x.window_shot("wine-non-ascii-field")
 
-        # The field's text, copied with ImGui's own Ctrl+C, reaches the X clipboard through
-        # SFML's and Wine's clipboards as UTF-8.
+        # The field's text reaches the X clipboard through SFML's and Wine's clipboards as UTF-8.
         expected = windows_path(os.path.join(picked, name))
-        deadline = time.monotonic() + STEP_TIMEOUT
-        copied = None
-        while copied is None and time.monotonic() < deadline:
-            self.x.click(*SOURCE_FIELD)
-            self.x.key("ctrl+a")
-            self.x.key("ctrl+c")
-            copied = self.x.clipboard()
-        self.assertEqual(copied, expected.encode("utf-8"))
+        self.assertEqual(self.field_text(SOURCE_FIELD), expected.encode("utf-8"))
 
 
 def resource_types(exe, pe):

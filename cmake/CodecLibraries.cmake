@@ -1,0 +1,20 @@
+# The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo) and
+# ok::gif on every platform: the system's on Linux, the static ones of the prefix on Windows.
+find_package(ZLIB REQUIRED)
+find_package(JPEG REQUIRED)
+find_package(GIF 5 REQUIRED)
+find_path(SPNG_INCLUDE_DIR spng.h REQUIRED)
+find_library(SPNG_LIBRARY NAMES spng_static spng REQUIRED)
+add_library(ok::zlib INTERFACE IMPORTED)
+target_link_libraries(ok::zlib INTERFACE ZLIB::ZLIB)
+add_library(ok::jpeg INTERFACE IMPORTED)
+target_link_libraries(ok::jpeg INTERFACE JPEG::JPEG)
+add_library(ok::gif INTERFACE IMPORTED)
+target_link_libraries(ok::gif INTERFACE GIF::GIF)
+add_library(ok::spng INTERFACE IMPORTED)
+target_include_directories(ok::spng SYSTEM INTERFACE ${SPNG_INCLUDE_DIR})
+target_link_libraries(ok::spng INTERFACE ${SPNG_LIBRARY} ZLIB::ZLIB)
+if(WIN32)
+  # spng.h declares its functions as DLL imports unless told the library is static.
+  target_compile_definitions(ok::spng INTERFACE SPNG_STATIC)
+endif()
