@@ -280,7 +280,6 @@ class WineProgramTest(unittest.TestCase):
 
     # SFML 2.5 opens image files through narrow (ANSI) paths on Windows; our own codecs open them
     # through wide ones.
-    @unittest.expectedFailure
     def test_image_files_with_non_ascii_names_both_ways(self):
         self.convert_both_ways(NON_ASCII_STEM + ".png", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.png")
 
