@@ -162,6 +162,28 @@ bool isWavName(const std::string& path)
     return extension == ".wav";
 }
 
+// Hands the data file's samples to a writer block by block, with progress and cancel between
+// blocks; writeBlock(samples, count) returns false when the write failed.
+template <typename WriteBlock>
+AudioOutcome streamSamples(std::ifstream& input, std::uint32_t channelCount, std::uint64_t sampleCount,
+                           ConversionProgress* progress, WriteBlock writeBlock)
+{
+    std::vector<sf::Int16> block(blockSamples(channelCount));
+    reportTotal(progress, sampleCount);
+    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
+        if (cancelRequested(progress))
+            return AudioOutcome::Cancelled;
+        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
+        if (!readSamples(input, block, count))
+            return AudioOutcome::SourceNotReadable;
+        if (!writeBlock(block.data(), count))
+            return AudioOutcome::TargetNotWritable;
+        remaining -= count;
+        reportDone(progress, sampleCount - remaining);
+    }
+    return AudioOutcome::Decrypted;
+}
+
 AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
                           std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
@@ -171,19 +193,12 @@ AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::ui
     WavOutput output;
     if (!file || !startWav(file.get(), sampleRate, static_cast<std::uint16_t>(channelCount), output))
         return AudioOutcome::TargetNotWritable;
-    std::vector<sf::Int16> block(blockSamples(channelCount));
-    reportTotal(progress, sampleCount);
-    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
-        if (cancelRequested(progress))
-            return AudioOutcome::Cancelled;
-        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
-        if (!readSamples(input, block, count))
-            return AudioOutcome::SourceNotReadable;
-        if (!writeWavSamples(output, block.data(), count))
-            return AudioOutcome::TargetNotWritable;
-        remaining -= count;
-        reportDone(progress, sampleCount - remaining);
-    }
+    const auto writeBlock = [&output](const sf::Int16* samples, std::uint64_t count) {
+        return writeWavSamples(output, samples, count);
+    };
+    const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
+    if (outcome != AudioOutcome::Decrypted)
+        return outcome;
     return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::Decrypted
                                                               : AudioOutcome::TargetNotWritable;
 }
@@ -208,19 +223,11 @@ AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::u
     sf::OutputSoundFile output;
     if (!output.openFromFile(name, sampleRate, channelCount))
         return AudioOutcome::TargetNotWritable;
-    std::vector<sf::Int16> block(blockSamples(channelCount));
-    reportTotal(progress, sampleCount);
-    for (std::uint64_t remaining = sampleCount; remaining > 0;) {
-        if (cancelRequested(progress))
-            return AudioOutcome::Cancelled;
-        const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
-        if (!readSamples(input, block, count))
-            return AudioOutcome::SourceNotReadable;
-        output.write(block.data(), count);
-        remaining -= count;
-        reportDone(progress, sampleCount - remaining);
-    }
-    return AudioOutcome::Decrypted;
+    const auto writeBlock = [&output](const sf::Int16* samples, std::uint64_t count) {
+        output.write(samples, count);
+        return true;
+    };
+    return streamSamples(input, channelCount, sampleCount, progress, writeBlock);
 }
 
 // FLAC and Ogg Vorbis go through SFML's writers, which open the file by a name of their own.
