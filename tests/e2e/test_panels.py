@@ -8,43 +8,12 @@ import unittest
 import media
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT,
                            MODE_ENCRYPT, OPEN_FILE, RUN_BUTTON, TARGET_FIELD)
-from xsession import XSession
-
-PROGRAM = os.environ["OK_PROGRAM"]
-CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
-STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
+from stand_in_test import StandInZenityTest
 
 
-
-class PanelsTest(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN)
-        self.addCleanup(self.x.stop)
-        self.log = os.path.join(self.x.home, "zenity.log")
-        self.answers = os.path.join(self.x.home, "answers")
-        os.environ["OK_ZENITY_LOG"] = self.log
-        os.environ["OK_ZENITY_ANSWERS"] = self.answers
-        open(self.log, "w").close()
-        self.x.start_program()
-
-    def tearDown(self):
-        if self.x.app is not None:
-            self.assertEqual(self.x.close_program(), 0, self.x.program_output())
-
-    def work(self, name):
-        return os.path.join(self.x.work, name)
-
-    def calls(self):
-        """Every zenity call so far, as argument lists."""
-        with open(self.log) as log:
-            return [call.strip("\n").split("\n") for call in log.read().split("--end-of-call--\n") if call.strip()]
-
+class PanelsTest(StandInZenityTest):
     def message_calls(self):
         return [call for call in self.calls() if "--file-selection" not in call]
-
-    def answer_next_open_file(self, path):
-        with open(self.answers, "a") as f:
-            f.write(path + "\n")
 
     def open_file(self, path):
         self.answer_next_open_file(path)

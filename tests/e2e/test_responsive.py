@@ -7,11 +7,8 @@ import unittest
 
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE, RUN_BUTTON,
                            TARGET_FIELD)
-from xsession import XSession
+from stand_in_test import CLOSE_REQUEST, StandInZenityTest
 
-PROGRAM = os.environ["OK_PROGRAM"]
-CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
-STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
 
 # The progress popup is centred in the window: its bar and its elapsed time are here.
 BAR_ROWS, BAR_COLUMNS = range(311, 326), range(199, 600)
@@ -26,34 +23,11 @@ def write_long_sound_data(path, seconds):
         f.write(struct.pack("<II", 44100, 2) + tone * (44100 * seconds * 2 // 400))
 
 
-class ResponsiveTest(unittest.TestCase):
-    def setUp(self):
-        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN)
-        self.addCleanup(self.x.stop)
-        self.log = os.path.join(self.x.home, "zenity.log")
-        self.answers = os.path.join(self.x.home, "answers")
-        os.environ["OK_ZENITY_LOG"] = self.log
-        os.environ["OK_ZENITY_ANSWERS"] = self.answers
-        open(self.log, "w").close()
-        self.x.start_program()
-
-    def tearDown(self):
-        if self.x.app is not None:
-            self.assertEqual(self.x.close_program(), 0, self.x.program_output())
-
-    def calls(self):
-        """Every zenity call so far, as argument lists."""
-        with open(self.log) as log:
-            return [call.strip("\n").split("\n") for call in log.read().split("--end-of-call--\n") if call.strip()]
-
-    def work(self, name):
-        return os.path.join(self.x.work, name)
-
+class ResponsiveTest(StandInZenityTest):
     def start_decrypt(self, source, target, audio):
         self.x.click(*MODE_COMBO)
         self.x.click(*MODE_DECRYPT)
-        with open(self.answers, "a") as f:
-            f.write(source + "\n")
+        self.answer_next_open_file(source)
         self.x.click(*OPEN_FILE)
         self.x.click(*TARGET_FIELD)
         self.x.type_text(target)

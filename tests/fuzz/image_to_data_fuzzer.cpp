@@ -15,8 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes input(data, data + size);
     convertToEach(
-        input, {"dat"}, ImageOutcome::Encrypted,
-        [](const std::string& source, const std::string& target) { return imageFileToData(source, target); },
+        input, {"dat"}, ImageOutcome::Encrypted, imageFileToData,
         [](ImageOutcome outcome, const std::string&) {
             return outcome == ImageOutcome::Encrypted || outcome == ImageOutcome::SourceNotImage ||
                    outcome == ImageOutcome::SourceTooLarge;

@@ -1,0 +1,39 @@
+"""A test of the real program in Xvfb whose dialogs are the zenity stand-in: it logs every call
+and answers the file chooser from a list the test writes."""
+
+import os
+import unittest
+
+from xsession import XSession
+
+PROGRAM = os.environ["OK_PROGRAM"]
+CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
+STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
+
+
+class StandInZenityTest(unittest.TestCase):
+    def setUp(self):
+        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN)
+        self.addCleanup(self.x.stop)
+        self.log = os.path.join(self.x.home, "zenity.log")
+        self.answers = os.path.join(self.x.home, "answers")
+        os.environ["OK_ZENITY_LOG"] = self.log
+        os.environ["OK_ZENITY_ANSWERS"] = self.answers
+        open(self.log, "w").close()
+        self.x.start_program()
+
+    def tearDown(self):
+        if self.x.app is not None:
+            self.assertEqual(self.x.close_program(), 0, self.x.program_output())
+
+    def work(self, name):
+        return os.path.join(self.x.work, name)
+
+    def calls(self):
+        """Every zenity call so far, as argument lists."""
+        with open(self.log) as log:
+            return [call.strip("\n").split("\n") for call in log.read().split("--end-of-call--\n") if call.strip()]
+
+    def answer_next_open_file(self, path):
+        with open(self.answers, "a") as f:
+            f.write(path + "\n")
