@@ -1,4 +1,5 @@
 #include "audio_data_test_files.hpp"
+#include "small_disk_linux.hpp"
 
 #include "datafiles/audio_data.hpp"
 
@@ -51,16 +52,6 @@ AudioOutcome expectedOutcome(const FullDiskCase& disk)
     return disk.toData ? AudioOutcome::Encrypted : AudioOutcome::Decrypted;
 }
 
-// Waits for a child that reports through its exit code; nullopt when it died of a signal (an
-// assertion in SFML, or the alarm that ends a hang).
-std::optional<int> exitCodeOf(pid_t child)
-{
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return std::nullopt;
-    return WEXITSTATUS(status);
-}
-
 class FileSizeLimit : public ::testing::TestWithParam<FullDiskCase> {};
 
 // A file size limit makes writes fail past it as on a full disk, unseen by any free-space check:
@@ -104,9 +95,6 @@ INSTANTIATE_TEST_SUITE_P(Writes, FileSizeLimit,
                                            FullDiskCase{"ogg_with_room", false, "ogg", FullDiskCase::kRoomy}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// What the child saw in the small file system, as its exit code.
-enum ChildReport { kTraceFree = 0, kTemporaryLeft = 16, kTargetChanged = 32, kCannotMount = 100 };
-
 class FullDisk : public ::testing::TestWithParam<FullDiskCase> {};
 
 // A real full disk: a small tmpfs mounted in a mount namespace of the child's own, so it vanishes
@@ -116,36 +104,17 @@ TEST_P(FullDisk, conversionStopsBeforeTheDiskIsFullAndKeepsTheTarget)
     const FullDiskCase& disk = GetParam();
     ScratchFolder folder;
     const std::string source = folder.path(makeSource(folder, disk.toData));
-    const std::string small = folder.path("small");
-    std::filesystem::create_directory(std::filesystem::u8path(small));
-    const std::string targetName = std::string("out.") + disk.targetExtension;
-    const std::string target = small + "/" + targetName;
-    const std::string mountOptions = "size=" + std::to_string(disk.kibibytes) + "k";
     const Conversion convert = disk.toData ? audioFileToData : dataToAudioFile;
-
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(30);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", small.c_str(), "tmpfs", 0, mountOptions.c_str()) != 0)
-            _exit(kCannotMount);
-        writeBytes(target, kPreviousTarget);
-        const int outcome = static_cast<int>(convert(source, target, nullptr));
-        int report = outcome;
-        if (folderEntries(small) != std::set<std::string>{targetName})
-            report += kTemporaryLeft;
-        if ((readBytes(target) == kPreviousTarget) == disk.room())
-            report += kTargetChanged;
-        _exit(report);
-    }
-    const std::optional<int> report = exitCodeOf(child);
-    if (report == kCannotMount)
+    const SmallDiskReport report = convertOnSmallDisk(
+        folder.path("small"), disk.kibibytes, std::string("out.") + disk.targetExtension,
+        [&](const std::string& target) { return static_cast<int>(convert(source, target, nullptr)); });
+    if (!report.mounted)
         GTEST_SKIP() << "no rights to mount a small file system here";
 
-    ASSERT_TRUE(report.has_value()) << "the conversion died of a signal";
-    EXPECT_EQ(*report % kTemporaryLeft, static_cast<int>(expectedOutcome(disk)));
-    EXPECT_EQ(*report & kTemporaryLeft, 0) << "a temporary file was left on the full disk";
-    EXPECT_EQ(*report & kTargetChanged, 0)
+    ASSERT_TRUE(report.outcome.has_value()) << "the conversion died of a signal";
+    EXPECT_EQ(*report.outcome, static_cast<int>(expectedOutcome(disk)));
+    EXPECT_FALSE(report.temporaryLeft) << "a temporary file was left on the full disk";
+    EXPECT_EQ(report.targetChanged, disk.room())
         << (disk.room() ? "the target was not replaced" : "the existing target was changed");
 }
 

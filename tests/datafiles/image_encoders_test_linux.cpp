@@ -3,6 +3,7 @@
 
 #include "data_files.hpp"
 #include "image_samples.hpp"
+#include "small_disk_linux.hpp"
 
 #include "datafiles/image_data.hpp"
 
@@ -42,22 +43,6 @@ Bytes noiseDataFile()
     for (unsigned char& byte : pixels)
         byte = static_cast<unsigned char>(random());
     return imageDataFile(256, 256, pixels);
-}
-
-std::set<std::string> folderEntries(const std::string& folder)
-{
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder)))
-        names.insert(entry.path().filename().u8string());
-    return names;
-}
-
-std::optional<int> exitCodeOf(pid_t child)
-{
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return std::nullopt;
-    return WEXITSTATUS(status);
 }
 
 struct DiskCase {
@@ -115,8 +100,6 @@ TEST_P(ImageFileSizeLimit, FailedWritesLeaveNoFileAndKeepTheTarget)
 
 INSTANTIATE_TEST_SUITE_P(Formats, ImageFileSizeLimit, ::testing::ValuesIn(diskCases(64)), diskCaseName);
 
-enum ChildReport { kTraceFree = 0, kTemporaryLeft = 16, kTargetChanged = 32, kCannotMount = 100 };
-
 class ImageFullDisk : public ::testing::TestWithParam<DiskCase> {};
 
 // A real full disk: a small tmpfs in a mount namespace of the child's own. Needs the rights to
@@ -126,35 +109,18 @@ TEST_P(ImageFullDisk, ConversionFailsAndKeepsTheTarget)
     const DiskCase& disk = GetParam();
     ScratchFolder folder;
     writeBytes(folder.path("in.dat"), noiseDataFile());
-    const std::string small = folder.path("small");
-    std::filesystem::create_directory(std::filesystem::u8path(small));
-    const std::string targetName = std::string("out.") + disk.format;
-    const std::string target = small + "/" + targetName;
-    const std::string mountOptions = "size=" + std::to_string(disk.kibibytes) + "k";
-
-    const pid_t child = fork();
-    if (child == 0) {
-        alarm(30);
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-            mount("tmpfs", small.c_str(), "tmpfs", 0, mountOptions.c_str()) != 0)
-            _exit(kCannotMount);
-        writeBytes(target, kPreviousTarget);
-        int report = static_cast<int>(dataToImageFile(folder.path("in.dat"), target));
-        if (folderEntries(small) != std::set<std::string>{targetName})
-            report += kTemporaryLeft;
-        if ((readBytes(target) == kPreviousTarget) == disk.room())
-            report += kTargetChanged;
-        _exit(report);
-    }
-    const std::optional<int> report = exitCodeOf(child);
-    if (report == kCannotMount)
+    const std::string source = folder.path("in.dat");
+    const SmallDiskReport report = convertOnSmallDisk(
+        folder.path("small"), disk.kibibytes, std::string("out.") + disk.format,
+        [&source](const std::string& target) { return static_cast<int>(dataToImageFile(source, target)); });
+    if (!report.mounted)
         GTEST_SKIP() << "no rights to mount a small file system here";
 
-    ASSERT_TRUE(report.has_value()) << "the conversion died of a signal";
+    ASSERT_TRUE(report.outcome.has_value()) << "the conversion died of a signal";
     const ImageOutcome expected = disk.room() ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
-    EXPECT_EQ(*report % kTemporaryLeft, static_cast<int>(expected));
-    EXPECT_EQ(*report & kTemporaryLeft, 0) << "a temporary file was left on the full disk";
-    EXPECT_EQ(*report & kTargetChanged, 0)
+    EXPECT_EQ(*report.outcome, static_cast<int>(expected));
+    EXPECT_FALSE(report.temporaryLeft) << "a temporary file was left on the full disk";
+    EXPECT_EQ(report.targetChanged, disk.room())
         << (disk.room() ? "the target was not replaced" : "the existing target was changed");
 }
 
