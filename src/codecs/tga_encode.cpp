@@ -85,8 +85,9 @@ bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
     if (!writeBytes(out, header, sizeof header))
         return false;
 
-    // At worst every pixel is in a raw packet, with one packet header per 128 pixels.
-    const std::size_t worstRow = std::size_t{width} * 4 + width / kLongestPacket + 1;
+    // At worst every packet holds one pixel (A B A B ... ends each raw packet after one), so a
+    // row takes five bytes a pixel.
+    const std::size_t worstRow = std::size_t{width} * 5;
     std::vector<unsigned char> encoded(worstRow * rowsPerBlock(width, height));
     return forBlocksBottomUp(width, height, rows, [&](const unsigned char* pixels, std::uint32_t count) {
         unsigned char* end = encoded.data();

@@ -123,6 +123,12 @@ const SameAsSfmlCase kSameAsSfml[] = {
     {"EveryAlpha", alphaSweep},
     {"Runs", [] { return runs(700, 40, 1); }},
     {"Noise", [] { return noise(333, 211, 2); }},
+    // Every pixel equal to the one two before: TGA's raw packets end after one pixel each.
+    {"Alternating", [] {
+         return drawn(301, 3, [](auto x, auto) {
+             return x % 2 ? std::array<unsigned char, 4>{250, 5, 5, 255} : std::array<unsigned char, 4>{5, 5, 250, 128};
+         });
+     }},
     // 4000-byte rows: three blocks, so the rows' order across blocks shows.
     {"SeveralBlocks", [] { return runs(1000, 700, 3); }},
     {"CutShort", [] { Pixels p = noise(9, 7, 4); p.rgba.resize(101); return p; }},
