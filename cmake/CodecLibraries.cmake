@@ -1,5 +1,6 @@
 # The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo) and
-# ok::gif on every platform: the system's on Linux, the static ones of the prefix on Windows.
+# ok::gif on every platform: the system's on Linux, the static ones of the prefix on Windows; and
+# ok::stb_image, Debian's header-only stb_image (libstb-dev), the same file for every platform.
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -18,3 +19,7 @@ if(WIN32)
   # spng.h declares its functions as DLL imports unless told the library is static.
   target_compile_definitions(ok::spng INTERFACE SPNG_STATIC)
 endif()
+# Only stb's own folder: a cross build must not see the rest of the host's /usr/include.
+find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+add_library(ok::stb_image INTERFACE IMPORTED)
+target_include_directories(ok::stb_image SYSTEM INTERFACE ${STB_IMAGE_INCLUDE_DIR})

@@ -52,7 +52,8 @@ class ResponsiveTest(StandInZenityTest):
             time.sleep(0.2)
 
     def test_progress_bar_moves_while_it_runs_and_audio_shows_no_box(self):
-        write_long_sound_data(self.work("long.dat"), 240)
+        # Twelve minutes: on a quiet machine four took under two seconds to encode.
+        write_long_sound_data(self.work("long.dat"), 720)
         self.start_decrypt(self.work("long.dat"), "long.ogg", audio=True)
         time.sleep(0.5)
         first_bar, _ = self.popup_shot("progress-1")
