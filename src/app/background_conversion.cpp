@@ -2,6 +2,7 @@
 
 #include "converter_app.hpp"
 #include "datafiles/target_file.hpp"
+#include "panels/panel_window.hpp"
 
 #include <imgui.h>
 #include <imgui_internal.h>
@@ -64,20 +65,23 @@ ConverterApp::~ConverterApp()
 
 void ConverterApp::runEncrypt()
 {
-    const std::string source = pathText(encryptSourcePath), target = pathText(encryptTargetPath);
-    if (encryptMode == 0)
-        startConversion("Image to Data", source, target, imageJob(conversions.imageToData, source, target));
-    else
-        startConversion("Audio to Data", source, target, audioJob(conversions.audioToData, source, target));
+    runMode(kEncryptPanelText.modes[encryptMode], encryptMode == 0, encryptSourcePath, encryptTargetPath,
+            conversions.imageToData, conversions.audioToData);
 }
 
 void ConverterApp::runDecrypt()
 {
-    const std::string source = pathText(decryptSourcePath), target = pathText(decryptTargetPath);
-    if (decryptMode == 0)
-        startConversion("Data to Image", source, target, imageJob(conversions.dataToImage, source, target));
-    else
-        startConversion("Data to Audio", source, target, audioJob(conversions.dataToAudio, source, target));
+    runMode(kDecryptPanelText.modes[decryptMode], decryptMode == 0, decryptSourcePath, decryptTargetPath,
+            conversions.dataToImage, conversions.dataToAudio);
+}
+
+void ConverterApp::runMode(const char* title, bool image, const PathField& sourceField, const PathField& targetField,
+                           const ConversionFunctions::Image& imageConvert,
+                           const ConversionFunctions::Audio& audioConvert)
+{
+    const std::string source = pathText(sourceField), target = pathText(targetField);
+    startConversion(title, source, target,
+                    image ? imageJob(imageConvert, source, target) : audioJob(audioConvert, source, target));
 }
 
 bool ConverterApp::converting() const

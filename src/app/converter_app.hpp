@@ -45,6 +45,9 @@ public:
     ConversionFunctions conversions;
 
 private:
+    // Starts the panel's chosen mode: title is its name, image whether it is the image one.
+    void runMode(const char* title, bool image, const PathField& sourceField, const PathField& targetField,
+                 const ConversionFunctions::Image& imageConvert, const ConversionFunctions::Audio& audioConvert);
     void startConversion(const char* title, const std::string& source, const std::string& target, ConversionJob job);
     void drawConversionPopup();
 
