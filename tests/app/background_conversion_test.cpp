@@ -1,14 +1,11 @@
-#include "app/converter_app.hpp"
 #include "datafiles/little_endian.hpp"
 #include "datafiles/scratch_folder.hpp"
-#include "support/imgui_driver.hpp"
-#include "support/recording_desktop.hpp"
+#include "support/converter_app_fixture.hpp"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -72,13 +69,10 @@ private:
     int calls_ = 0;
 };
 
-class BackgroundConversionTest : public ::testing::Test {
+class BackgroundConversionTest : public ConverterAppTest {
 protected:
     BackgroundConversionTest()
-        : driver([this] { app->drawFrame(); })
     {
-        app = std::make_unique<ConverterApp>(unopenedWindow());
-        resetRecordingDesktop();
         app->conversions.imageToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
             return gate.wait(*progress) ? ImageOutcome::Encrypted : ImageOutcome::Cancelled;
         };
@@ -106,8 +100,6 @@ protected:
     }
 
     Gate gate;
-    ImGuiDriver driver;
-    std::unique_ptr<ConverterApp> app;
 };
 
 TEST_F(BackgroundConversionTest, FramesGoOnAndThePopupShowsTheConversionsProgress)

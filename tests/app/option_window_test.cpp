@@ -1,22 +1,11 @@
-#include "app/converter_app.hpp"
-#include "support/imgui_driver.hpp"
-#include "support/recording_desktop.hpp"
+#include "support/converter_app_fixture.hpp"
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace {
 
-class OptionWindow : public ::testing::Test {
+class OptionWindow : public ConverterAppTest {
 protected:
-    OptionWindow()
-        : driver([this] { app->drawFrame(); })
-    {
-        app = std::make_unique<ConverterApp>(unopenedWindow());
-        resetRecordingDesktop();
-    }
-
     // The "Mode" combo sits on the first line under the Option window's title bar.
     void pickMode(int index)
     {
@@ -31,9 +20,6 @@ protected:
         setPathText(app->encryptTargetPath, "/some/target.dat");
         app->encryptMode = 1;
     }
-
-    ImGuiDriver driver;
-    std::unique_ptr<ConverterApp> app;
 };
 
 bool isZero(const PathField& field)

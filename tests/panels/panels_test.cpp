@@ -1,7 +1,5 @@
-#include "app/converter_app.hpp"
 #include "datafiles/little_endian.hpp"
-#include "support/imgui_driver.hpp"
-#include "support/recording_desktop.hpp"
+#include "support/converter_app_fixture.hpp"
 
 #include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/Graphics/Image.hpp>
@@ -12,7 +10,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -50,13 +47,10 @@ std::vector<unsigned char> readBytes(const fs::path& path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class Panels : public ::testing::Test {
+class Panels : public ConverterAppTest {
 protected:
     Panels()
-        : driver([this] { app->drawFrame(); })
     {
-        app = std::make_unique<ConverterApp>(unopenedWindow());
-        resetRecordingDesktop();
         folder = fs::temp_directory_path() / ("ok-panels-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                               "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(folder);
@@ -106,8 +100,6 @@ protected:
         return path;
     }
 
-    ImGuiDriver driver;
-    std::unique_ptr<ConverterApp> app;
     fs::path folder;
 };
 
