@@ -45,6 +45,17 @@ class ResponsiveTest(StandInZenityTest):
 
         return region(BAR_ROWS, BAR_COLUMNS), region(ELAPSED_ROWS, ELAPSED_COLUMNS)
 
+    def two_popup_shots(self, name, target):
+        """The popup half a second into the conversion and a second later: its bar has moved and
+        target is not written yet."""
+        time.sleep(0.5)
+        first = self.popup_shot(f"{name}-1")
+        time.sleep(1.0)
+        second = self.popup_shot(f"{name}-2")
+        self.assertFalse(os.path.exists(target), "ended before the second screenshot")
+        self.assertNotEqual(first[0], second[0], "the progress bar did not move")
+        return first, second
+
     def wait_for_file(self, path, timeout=180):
         deadline = time.monotonic() + timeout
         while not os.path.exists(path):
@@ -55,12 +66,7 @@ class ResponsiveTest(StandInZenityTest):
         # Twelve minutes: on a quiet machine four took under two seconds to encode.
         write_long_sound_data(self.work("long.dat"), 720)
         self.start_decrypt(self.work("long.dat"), "long.ogg", audio=True)
-        time.sleep(0.5)
-        first_bar, _ = self.popup_shot("progress-1")
-        time.sleep(1.0)
-        second_bar, _ = self.popup_shot("progress-2")
-        self.assertFalse(os.path.exists(self.work("long.ogg")), "ended before the second screenshot")
-        self.assertNotEqual(first_bar, second_bar, "the progress bar did not move")
+        (first_bar, _), (second_bar, _) = self.two_popup_shots("progress", self.work("long.ogg"))
         self.assertGreater(second_bar.count(BAR_FILL), first_bar.count(BAR_FILL))
         self.wait_for_file(self.work("long.ogg"))
         time.sleep(1.0)
@@ -77,12 +83,7 @@ class ResponsiveTest(StandInZenityTest):
     def test_data_to_image_png_moves_its_progress_bar_and_its_box_follows(self):
         self.write_big_image_data("big.dat")
         self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
-        time.sleep(0.5)
-        first_bar, first_elapsed = self.popup_shot("image-progress-1")
-        time.sleep(1.0)
-        second_bar, second_elapsed = self.popup_shot("image-progress-2")
-        self.assertFalse(os.path.exists(self.work("big.png")), "ended before the second screenshot")
-        self.assertNotEqual(first_bar, second_bar, "the progress bar did not move")
+        (_, first_elapsed), (_, second_elapsed) = self.two_popup_shots("image-progress", self.work("big.png"))
         self.assertNotEqual(first_elapsed, second_elapsed, "the elapsed time did not move")
         box = self.x.find_window("^Info$", timeout=180)
         call = self.calls()[-1]
