@@ -10,7 +10,7 @@ import tempfile
 import unittest
 import wave
 
-from media import read, write_wav
+from media import read, write_long_sound_data, write_wav
 
 CONVERT = os.environ["OK_CONVERT"]
 
@@ -184,13 +184,6 @@ class ConvertTest(unittest.TestCase):
         self.assertEqual(read(self.path("m.dat")), struct.pack("<II3h", 8000, 1, 5, 6, 7))
         self.assertFalse(os.path.exists(self.path("openal.log")), "an audio device was opened")
 
-    def write_long_sound_data(self, name, seconds):
-        """An audio data file of a stereo tone: long enough that its Ogg Vorbis encoding takes a while."""
-        frames = 44100 * seconds
-        tone = struct.pack("<400h", *[(i * 160 - 32000) for i in range(400)])
-        with open(self.path(name), "wb") as f:
-            f.write(struct.pack("<II", 44100, 2) + tone * (frames * 2 // 400))
-
     def run_on_terminal(self, *args):
         """Runs the converter with standard error on a pseudo-terminal; returns (status, stdout, terminal text)."""
         controller, terminal = pty.openpty()
@@ -212,7 +205,7 @@ class ConvertTest(unittest.TestCase):
         return process.wait(timeout=120), stdout.decode(), seen.decode()
 
     def test_progress_line_on_a_terminal_only(self):
-        self.write_long_sound_data("long.dat", 60)
+        write_long_sound_data(self.path("long.dat"), 60)
         write_wav(self.path("short.wav"), 8000, 1, [1, 2, 3])
         status, stdout, terminal = self.run_on_terminal(
             "decrypt", "audio", "-j", "1", "--out-dir", self.path("out"), "--ext", "ogg",

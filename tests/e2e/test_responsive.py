@@ -5,6 +5,7 @@ import struct
 import time
 import unittest
 
+from media import write_long_sound_data
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, OPEN_FILE, RUN_BUTTON,
                            TARGET_FIELD)
 from stand_in_test import CLOSE_REQUEST, StandInZenityTest
@@ -14,13 +15,6 @@ from stand_in_test import CLOSE_REQUEST, StandInZenityTest
 BAR_ROWS, BAR_COLUMNS = range(311, 326), range(199, 600)
 ELAPSED_ROWS, ELAPSED_COLUMNS = range(330, 346), range(198, 300)
 BAR_FILL = bytes((230, 179, 0))
-
-
-def write_long_sound_data(path, seconds):
-    """An audio data file of a stereo tone at 44.1 kHz: encoding it as Ogg Vorbis takes seconds."""
-    tone = struct.pack("<400h", *[(i * 160 - 32000) for i in range(400)])
-    with open(path, "wb") as f:
-        f.write(struct.pack("<II", 44100, 2) + tone * (44100 * seconds * 2 // 400))
 
 
 class ResponsiveTest(StandInZenityTest):

@@ -39,6 +39,13 @@ def write_wav(path, rate, channels, samples):
         w.writeframes(struct.pack("<%dh" % len(samples), *samples))
 
 
+def write_long_sound_data(path, seconds):
+    """An audio data file of a stereo tone at 44.1 kHz: encoding it as Ogg Vorbis takes seconds."""
+    tone = struct.pack("<400h", *[(i * 160 - 32000) for i in range(400)])
+    with open(path, "wb") as f:
+        f.write(struct.pack("<II", 44100, 2) + tone * (44100 * seconds * 2 // 400))
+
+
 def read_wav(path):
     with wave.open(path) as w:
         frames = w.readframes(w.getnframes())
