@@ -1,6 +1,7 @@
 #pragma once
 // The formats behind the encoder table, one file each, and what their writers share.
 
+#include "byte_order.hpp"
 #include "image_encoder.hpp"
 
 #include <cstddef>
@@ -23,18 +24,6 @@ bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {
     return count == 0 || std::fwrite(bytes, 1, count, out) == count;
-}
-
-inline void storeU16le(unsigned char* out, std::uint32_t value)
-{
-    out[0] = static_cast<unsigned char>(value);
-    out[1] = static_cast<unsigned char>(value >> 8);
-}
-
-inline void storeU32le(unsigned char* out, std::uint32_t value)
-{
-    storeU16le(out, value);
-    storeU16le(out + 2, value >> 16);
 }
 
 // Hands the rows to `encodeBlock` block by block from the bottom of the image up, as BMP and TGA

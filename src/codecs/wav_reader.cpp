@@ -1,5 +1,6 @@
 #include "wav_reader.hpp"
 
+#include "byte_order.hpp"
 #include "open_file.hpp"
 
 #include <SFML/System/Err.hpp>
@@ -26,17 +27,6 @@ constexpr std::size_t kExtensibleFormatBytes = 40;
 // Samples converted per file read: large enough that the read's cost is the bytes', small
 // enough that 64-bit samples keep the block at half a mebibyte.
 constexpr std::uint64_t kBlockSamples = 64 * 1024;
-
-std::uint16_t u16At(const unsigned char* bytes)
-{
-    return static_cast<std::uint16_t>(bytes[0] | bytes[1] << 8);
-}
-
-std::uint32_t u32At(const unsigned char* bytes)
-{
-    return static_cast<std::uint32_t>(bytes[0]) | static_cast<std::uint32_t>(bytes[1]) << 8 |
-           static_cast<std::uint32_t>(bytes[2]) << 16 | static_cast<std::uint32_t>(bytes[3]) << 24;
-}
 
 bool readExactly(std::FILE* file, unsigned char* bytes, std::size_t count)
 {
@@ -66,20 +56,20 @@ bool parseFormat(std::FILE* file, std::uint32_t chunkSize, WavInput& input)
     const std::size_t wanted = std::min<std::size_t>(chunkSize, sizeof bytes);
     if (!readExactly(file, bytes, wanted))
         return false;
-    std::uint16_t tag = u16At(bytes);
-    const std::uint16_t bitsPerSample = u16At(bytes + 14);
+    std::uint16_t tag = loadU16le(bytes);
+    const std::uint16_t bitsPerSample = loadU16le(bytes + 14);
     if (tag == kFormatExtensible) {
-        const std::uint16_t validBits = u16At(bytes + 18);
+        const std::uint16_t validBits = loadU16le(bytes + 18);
         if (wanted < kExtensibleFormatBytes || std::memcmp(bytes + 26, kSubformatTail, sizeof kSubformatTail) != 0 ||
             validBits > bitsPerSample)
             return false;
-        tag = u16At(bytes + 24);
+        tag = loadU16le(bytes + 24);
     }
     const std::optional<SampleFormat> format = sampleFormatOf(tag, bitsPerSample);
     if (!format)
         return false;
-    input.channelCount = u16At(bytes + 2);
-    input.sampleRate = u32At(bytes + 4);
+    input.channelCount = loadU16le(bytes + 2);
+    input.sampleRate = loadU32le(bytes + 4);
     input.bytesPerSample = format->bytesPerSample;
     input.isFloat = format->isFloat;
     return true;
@@ -107,7 +97,7 @@ std::int16_t fromFloat(double value)
 
 std::int16_t fromTopBytes(const unsigned char* top)
 {
-    return static_cast<std::int16_t>(u16At(top));
+    return static_cast<std::int16_t>(loadU16le(top));
 }
 
 void convert(const WavInput& input, std::uint64_t count, std::int16_t* samples)
@@ -116,14 +106,14 @@ void convert(const WavInput& input, std::uint64_t count, std::int16_t* samples)
     const unsigned size = input.bytesPerSample;
     if (input.isFloat && size == 4) {
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint32_t bits = u32At(bytes + i * 4);
+            const std::uint32_t bits = loadU32le(bytes + i * 4);
             float value;
             std::memcpy(&value, &bits, sizeof value);
             samples[i] = fromFloat(value);
         }
     } else if (input.isFloat) {
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t bits = u32At(bytes + i * 8) | std::uint64_t{u32At(bytes + i * 8 + 4)} << 32;
+            const std::uint64_t bits = loadU32le(bytes + i * 8) | std::uint64_t{loadU32le(bytes + i * 8 + 4)} << 32;
             double value;
             std::memcpy(&value, &bits, sizeof value);
             samples[i] = fromFloat(value);
@@ -163,7 +153,7 @@ bool parseHeader(std::FILE* file, WavInput& input)
         if (!readExactly(file, chunk, sizeof chunk))
             return false;
         position += sizeof chunk;
-        const std::uint32_t size = u32At(chunk + 4);
+        const std::uint32_t size = loadU32le(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             // Without the format the samples have no size.
             if (!formatSeen)

@@ -4,6 +4,7 @@
 
 #include "datafiles/audio_data.hpp"
 #include "data_files.hpp"
+#include "riff_bytes.hpp"
 #include "scratch_folder.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
@@ -28,25 +29,6 @@ inline std::set<std::string> folderEntries(const std::string& folder)
     for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder)))
         names.insert(entry.path().filename().u8string());
     return names;
-}
-
-inline void putU16(Bytes& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<unsigned char>(value & 0xFF));
-    bytes.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-inline void putU32(Bytes& bytes, std::uint32_t value)
-{
-    putU16(bytes, static_cast<std::uint16_t>(value & 0xFFFF));
-    putU16(bytes, static_cast<std::uint16_t>(value >> 16));
-}
-
-inline std::uint32_t u32At(const Bytes& bytes, std::size_t offset)
-{
-    return static_cast<std::uint32_t>(bytes.at(offset)) | static_cast<std::uint32_t>(bytes.at(offset + 1)) << 8 |
-           static_cast<std::uint32_t>(bytes.at(offset + 2)) << 16 |
-           static_cast<std::uint32_t>(bytes.at(offset + 3)) << 24;
 }
 
 // A plain PCM WAV file made by hand, so its header can announce what its data does not hold.

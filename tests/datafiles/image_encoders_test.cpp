@@ -6,6 +6,7 @@
 #include "scratch_folder.hpp"
 
 #include "codecs/image_encoder.hpp"
+#include "codecs/open_file.hpp"
 #include "datafiles/image_data.hpp"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <cstdio>
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <random>
 #include <string>
 #include <utility>
@@ -264,10 +264,6 @@ TEST_P(ImageEncoderLimits, RefuseOnlyWhatTheFormatCannotHold)
 INSTANTIATE_TEST_SUITE_P(Sides, ImageEncoderLimits, ::testing::ValuesIn(kLimits),
                          [](const auto& info) { return std::string(info.param.name); });
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 struct OrderCase {
     const char* extension;
     bool bottomUp;
@@ -283,7 +279,7 @@ TEST_P(EncoderRowOrder, AsksForEveryRowOnceInBlocksInTheFormatsOrder)
 {
     const ImageEncoder* encoder = encoderForExtension(GetParam().extension);
     ASSERT_NE(encoder, nullptr);
-    const std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
+    const FileHandle out(std::tmpfile());
     std::vector<std::pair<std::uint32_t, std::uint32_t>> asked;
     const RowSource rows = [&](std::uint32_t first, std::uint32_t count, unsigned char* pixels) {
         asked.emplace_back(first, count);
@@ -312,7 +308,7 @@ TEST_P(EncoderRowOrder, StopsWhenTheRowsFail)
 {
     const ImageEncoder* encoder = encoderForExtension(GetParam().extension);
     ASSERT_NE(encoder, nullptr);
-    const std::unique_ptr<std::FILE, FileCloser> out(std::tmpfile());
+    const FileHandle out(std::tmpfile());
     int calls = 0;
     const RowSource rows = [&](std::uint32_t, std::uint32_t count, unsigned char* pixels) {
         std::fill(pixels, pixels + std::size_t{count} * kOrderWidth * 4, 0);

@@ -78,20 +78,9 @@ std::size_t chunkAt(const Bytes& wav, const char* id)
     return std::string::npos;
 }
 
-void setU32(Bytes& bytes, std::size_t offset, std::uint32_t value)
+Bytes text(const std::string& characters)
 {
-    for (int i = 0; i < 4; ++i)
-        bytes[offset + i] = static_cast<unsigned char>(value >> (8 * i));
-}
-
-Bytes chunk(const char* id, const std::string& content)
-{
-    Bytes bytes(id, id + 4);
-    putU32(bytes, static_cast<std::uint32_t>(content.size()));
-    bytes.insert(bytes.end(), content.begin(), content.end());
-    if (content.size() % 2 == 1)
-        bytes.push_back(0);
-    return bytes;
+    return Bytes(characters.begin(), characters.end());
 }
 
 using Edit = std::function<void(Bytes&)>;
@@ -162,8 +151,8 @@ TEST_P(WavVariant, givesTheSamplesSoxDecodes)
 }
 
 const Edit kChunksBeforeData = [](Bytes& wav) {
-    Bytes chunks = chunk("LIST", "INFOISFT\x05\0\0\0sox!");  // odd size: a pad byte follows
-    const Bytes cue = chunk("junk", std::string(9, 'j'));
+    Bytes chunks = chunk("LIST", text("INFOISFT\x05"));  // odd size: a pad byte follows
+    const Bytes cue = chunk("junk", Bytes(9, 'j'));
     chunks.insert(chunks.end(), cue.begin(), cue.end());
     insertBeforeData(wav, chunks);
 };
@@ -172,7 +161,7 @@ const Edit kChunksAfterData = [](Bytes& wav) {
     const std::size_t data = chunkAt(wav, "data");
     if (u32At(wav, data + 4) % 2 == 1)
         wav.push_back(0);
-    for (const Bytes& extra : {chunk("cue ", std::string(28, '\x01')), chunk("LIST", "INFOICMT\x03\0\0\0ok")})
+    for (const Bytes& extra : {chunk("cue ", Bytes(28, 1)), chunk("LIST", text("INFOICMT\x03"))})
         wav.insert(wav.end(), extra.begin(), extra.end());
 };
 
@@ -260,7 +249,7 @@ Bytes riff(const std::vector<Bytes>& chunks)
 
 Bytes dataChunk(const Bytes& payload)
 {
-    return chunk("data", std::string(payload.begin(), payload.end()));
+    return chunk("data", payload);
 }
 
 Bytes floats(const std::vector<float>& values)
@@ -342,7 +331,7 @@ std::vector<RefusedCase> refusedWavs()
     };
     const unsigned char otherGuid[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
                                          0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x72};
-    Bytes hugeChunk = chunk("LIST", "INFO");
+    Bytes hugeChunk = chunk("LIST", text("INFO"));
     setU32(hugeChunk, 4, 0xFFFFFFF0);
     return {
         {"adpcm", riff({with([](HandFormat& f) { f.tag = 2; f.bits = 4; }), samples})},

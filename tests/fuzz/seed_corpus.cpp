@@ -3,6 +3,7 @@
 // WAV files of every variant read, FLAC and Ogg Vorbis files into <folder>/audio_to_data.
 
 #include "data_file_oracle.hpp"
+#include "riff_bytes.hpp"
 
 #include <SFML/Audio/OutputSoundFile.hpp>
 
@@ -16,12 +17,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-void putU32(Bytes& bytes, std::uint32_t value)
-{
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(static_cast<unsigned char>(value >> shift));
-}
 
 Bytes header(std::uint32_t first, std::uint32_t second)
 {
@@ -91,22 +86,6 @@ bool writeAudioSeeds(const fs::path& folder)
     return ok;
 }
 
-void putU16(Bytes& bytes, std::uint16_t value)
-{
-    bytes.push_back(static_cast<unsigned char>(value));
-    bytes.push_back(static_cast<unsigned char>(value >> 8));
-}
-
-Bytes chunk(const char* id, const Bytes& content)
-{
-    Bytes bytes(id, id + 4);
-    putU32(bytes, static_cast<std::uint32_t>(content.size()));
-    bytes.insert(bytes.end(), content.begin(), content.end());
-    if (content.size() % 2 == 1)
-        bytes.push_back(0);
-    return bytes;
-}
-
 // tag 0xFFFE: extensible, with subformat the real format's tag.
 Bytes formatChunk(std::uint16_t tag, std::uint16_t channels, std::uint16_t bits, std::uint16_t subformat = 0)
 {
@@ -135,10 +114,7 @@ Bytes wav(const Bytes& format, std::size_t dataBytes, std::uint32_t announced, c
     bytes.insert(bytes.end(), format.begin(), format.end());
     bytes.insert(bytes.end(), before.begin(), before.end());
     Bytes data = chunk("data", withPayload({}, dataBytes));
-    data[4] = static_cast<unsigned char>(announced);
-    data[5] = static_cast<unsigned char>(announced >> 8);
-    data[6] = static_cast<unsigned char>(announced >> 16);
-    data[7] = static_cast<unsigned char>(announced >> 24);
+    setU32(data, 4, announced);
     bytes.insert(bytes.end(), data.begin(), data.end());
     bytes.insert(bytes.end(), after.begin(), after.end());
     return bytes;
