@@ -14,7 +14,7 @@
 #include "codecs/open_file.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
-#include "datafiles/little_endian.hpp"
+#include "codecs/little_endian.hpp"
 
 #include "codecs/open_file.hpp"
 #include "codecs/wav_reader.hpp"

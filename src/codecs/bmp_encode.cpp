@@ -50,13 +50,13 @@ bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
 {
     const std::uint64_t rowBytes = paddedRowBytes(width);
     unsigned char header[kHeaderBytes] = {'B', 'M'};
-    storeU32le(header + 2, static_cast<std::uint32_t>(kHeaderBytes + rowBytes * height));
-    storeU32le(header + 10, kHeaderBytes);
-    storeU32le(header + 14, 40);
-    storeU32le(header + 18, width);
-    storeU32le(header + 22, height);
-    storeU16le(header + 26, 1);   // planes
-    storeU16le(header + 28, 24);  // bits per pixel; compression, sizes and palette stay 0
+    putU32le(header + 2, static_cast<std::uint32_t>(kHeaderBytes + rowBytes * height));
+    putU32le(header + 10, kHeaderBytes);
+    putU32le(header + 14, 40);
+    putU32le(header + 18, width);
+    putU32le(header + 22, height);
+    putU16le(header + 26, 1);   // planes
+    putU16le(header + 28, 24);  // bits per pixel; compression, sizes and palette stay 0
     if (!writeBytes(out, header, sizeof header))
         return false;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The formats behind the encoder table, one file each, and what their writers share.
 
-#include "byte_order.hpp"
+#include "little_endian.hpp"
 #include "image_encoder.hpp"
 
 #include <cstddef>

@@ -78,8 +78,8 @@ bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
 {
     unsigned char header[18] = {};
     header[2] = 10;  // run-length encoded true colour, no colour map
-    storeU16le(header + 12, width);
-    storeU16le(header + 14, height);
+    putU16le(header + 12, width);
+    putU16le(header + 14, height);
     header[16] = 32;  // bits per pixel
     header[17] = 8;   // alpha bits; origin at the bottom left
     if (!writeBytes(out, header, sizeof header))

@@ -1,6 +1,6 @@
 #include "wav_reader.hpp"
 
-#include "byte_order.hpp"
+#include "little_endian.hpp"
 #include "open_file.hpp"
 
 #include <SFML/System/Err.hpp>
@@ -56,20 +56,20 @@ bool parseFormat(std::FILE* file, std::uint32_t chunkSize, WavInput& input)
     const std::size_t wanted = std::min<std::size_t>(chunkSize, sizeof bytes);
     if (!readExactly(file, bytes, wanted))
         return false;
-    std::uint16_t tag = loadU16le(bytes);
-    const std::uint16_t bitsPerSample = loadU16le(bytes + 14);
+    std::uint16_t tag = getU16le(bytes);
+    const std::uint16_t bitsPerSample = getU16le(bytes + 14);
     if (tag == kFormatExtensible) {
-        const std::uint16_t validBits = loadU16le(bytes + 18);
+        const std::uint16_t validBits = getU16le(bytes + 18);
         if (wanted < kExtensibleFormatBytes || std::memcmp(bytes + 26, kSubformatTail, sizeof kSubformatTail) != 0 ||
             validBits > bitsPerSample)
             return false;
-        tag = loadU16le(bytes + 24);
+        tag = getU16le(bytes + 24);
     }
     const std::optional<SampleFormat> format = sampleFormatOf(tag, bitsPerSample);
     if (!format)
         return false;
-    input.channelCount = loadU16le(bytes + 2);
-    input.sampleRate = loadU32le(bytes + 4);
+    input.channelCount = getU16le(bytes + 2);
+    input.sampleRate = getU32le(bytes + 4);
     input.bytesPerSample = format->bytesPerSample;
     input.isFloat = format->isFloat;
     return true;
@@ -97,7 +97,7 @@ std::int16_t fromFloat(double value)
 
 std::int16_t fromTopBytes(const unsigned char* top)
 {
-    return static_cast<std::int16_t>(loadU16le(top));
+    return static_cast<std::int16_t>(getU16le(top));
 }
 
 void convert(const WavInput& input, std::uint64_t count, std::int16_t* samples)
@@ -106,14 +106,14 @@ void convert(const WavInput& input, std::uint64_t count, std::int16_t* samples)
     const unsigned size = input.bytesPerSample;
     if (input.isFloat && size == 4) {
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint32_t bits = loadU32le(bytes + i * 4);
+            const std::uint32_t bits = getU32le(bytes + i * 4);
             float value;
             std::memcpy(&value, &bits, sizeof value);
             samples[i] = fromFloat(value);
         }
     } else if (input.isFloat) {
         for (std::uint64_t i = 0; i < count; ++i) {
-            const std::uint64_t bits = loadU32le(bytes + i * 8) | std::uint64_t{loadU32le(bytes + i * 8 + 4)} << 32;
+            const std::uint64_t bits = getU32le(bytes + i * 8) | std::uint64_t{getU32le(bytes + i * 8 + 4)} << 32;
             double value;
             std::memcpy(&value, &bits, sizeof value);
             samples[i] = fromFloat(value);
@@ -153,7 +153,7 @@ bool parseHeader(std::FILE* file, WavInput& input)
         if (!readExactly(file, chunk, sizeof chunk))
             return false;
         position += sizeof chunk;
-        const std::uint32_t size = loadU32le(chunk + 4);
+        const std::uint32_t size = getU32le(chunk + 4);
         if (std::memcmp(chunk, "data", 4) == 0) {
             // Without the format the samples have no size.
             if (!formatSeen)

@@ -1,6 +1,6 @@
 #include "wav_writer.hpp"
 
-#include "byte_order.hpp"
+#include "little_endian.hpp"
 #include "open_file.hpp"
 
 #include <algorithm>
@@ -20,7 +20,7 @@ bool writeAll(WavOutput& output, const unsigned char* bytes, std::size_t count)
 bool writeAt(WavOutput& output, std::uint64_t offset, std::uint32_t value)
 {
     unsigned char bytes[4];
-    storeU32le(bytes, value);
+    putU32le(bytes, value);
     if (!output.failed && !seekFile(output.file, offset))
         output.failed = true;
     return writeAll(output, bytes, sizeof bytes);
@@ -34,13 +34,13 @@ bool startWav(std::FILE* file, std::uint32_t sampleRate, std::uint16_t channelCo
     output.file = file;
     // As SFML writes it; the byte rate wraps where SFML's does, so callers keep it within 32 bits.
     unsigned char header[kHeaderBytes] = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' '};
-    storeU32le(header + 16, 16);
-    storeU16le(header + 20, 1);
-    storeU16le(header + 22, channelCount);
-    storeU32le(header + 24, sampleRate);
-    storeU32le(header + 28, static_cast<std::uint32_t>(sampleRate * channelCount * 2u));
-    storeU16le(header + 32, static_cast<std::uint16_t>(channelCount * 2));
-    storeU16le(header + 34, 16);
+    putU32le(header + 16, 16);
+    putU16le(header + 20, 1);
+    putU16le(header + 22, channelCount);
+    putU32le(header + 24, sampleRate);
+    putU32le(header + 28, static_cast<std::uint32_t>(sampleRate * channelCount * 2u));
+    putU16le(header + 32, static_cast<std::uint16_t>(channelCount * 2));
+    putU16le(header + 34, 16);
     std::copy_n("data", 4, header + 36);
     return writeAll(output, header, sizeof header);
 }
@@ -53,7 +53,7 @@ bool writeWavSamples(WavOutput& output, const std::int16_t* samples, std::uint64
     for (std::uint64_t done = 0; done < count && !output.failed;) {
         const std::uint64_t n = std::min(count - done, kBlockSamples);
         for (std::uint64_t i = 0; i < n; ++i)
-            storeU16le(output.block.data() + i * 2, static_cast<std::uint16_t>(samples[done + i]));
+            putU16le(output.block.data() + i * 2, static_cast<std::uint16_t>(samples[done + i]));
         writeAll(output, output.block.data(), static_cast<std::size_t>(n * 2));
         done += n;
     }

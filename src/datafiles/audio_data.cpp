@@ -1,6 +1,6 @@
 #include "audio_data.hpp"
 
-#include "little_endian.hpp"
+#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
 #include "codecs/file_input_stream.hpp"

@@ -3,7 +3,7 @@
 #include "codecs/image_encoder.hpp"
 #include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
-#include "little_endian.hpp"
+#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 
 #include "codecs/image_decoder.hpp"
 #include "image_data_layout.hpp"
-#include "little_endian.hpp"
+#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "datafiles/little_endian.hpp"
+#include "codecs/little_endian.hpp"
 #include "support/converter_app_fixture.hpp"
 
 #include <SFML/Audio/OutputSoundFile.hpp>

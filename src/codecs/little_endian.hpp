@@ -1,8 +1,19 @@
 #pragma once
-// Header fields of our data files are little-endian whatever the host; read and written byte by
-// byte so no struct layout or host order leaks into the files.
+// Little-endian fields of our data files and of the files our codecs read and write, whatever the
+// host; read and written byte by byte so no struct layout or host order leaks into the files.
 
 #include <cstdint>
+
+inline void putU16le(unsigned char* out, std::uint32_t value)
+{
+    out[0] = static_cast<unsigned char>(value);
+    out[1] = static_cast<unsigned char>(value >> 8);
+}
+
+inline std::uint16_t getU16le(const unsigned char* in)
+{
+    return static_cast<std::uint16_t>(in[0] | in[1] << 8);
+}
 
 inline void putU32le(unsigned char* out, std::uint32_t value)
 {
