@@ -37,14 +37,3 @@ DecodeResult DecodedImage::deliver(ImageRowSink& sink)
     }
     return DecodeResult::Decoded;
 }
-
-std::int64_t fileSize(std::FILE* file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    // Past 2 GiB a 32-bit long cannot tell the end: such a file counts as large enough.
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end < 0 ? INT64_MAX : end;
-}

@@ -3,6 +3,7 @@
 // image for the formats whose rows cannot stream, and byte readers over a FILE.
 
 #include "image_decoder.hpp"
+#include "open_file.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,9 +27,6 @@ private:
     std::uint32_t height_;
     std::unique_ptr<unsigned char[]> pixels_;
 };
-
-// The size of an open file in bytes, or -1 when it cannot be told; the position is kept.
-std::int64_t fileSize(std::FILE* file);
 
 // Little- and big-endian fields of a byte array.
 inline std::uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
