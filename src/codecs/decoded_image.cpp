@@ -27,12 +27,12 @@ DecodedImage::DecodedImage(std::uint32_t width, std::uint32_t height)
 {
 }
 
-DecodeResult DecodedImage::deliver(ImageRowSink& sink)
+DecodeResult deliverRows(const unsigned char* rgba, std::uint32_t width, std::uint32_t height, ImageRowSink& sink)
 {
-    if (!sink.start(width_, height_))
+    if (!sink.start(width, height))
         return DecodeResult::Stopped;
-    for (std::uint32_t y = 0; y < height_; ++y) {
-        if (!sink.putRow(y, row(y)))
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!sink.putRow(y, rgba + std::size_t{y} * width * 4))
             return DecodeResult::Stopped;
     }
     return DecodeResult::Decoded;

@@ -12,6 +12,9 @@
 // Both sides non-zero and width x height x 4 within 32 bits, as the data file requires.
 bool fitsImageLimits(std::uint64_t width, std::uint64_t height);
 
+// start, then every row from the top of width x height RGBA pixels held whole.
+DecodeResult deliverRows(const unsigned char* rgba, std::uint32_t width, std::uint32_t height, ImageRowSink& sink);
+
 // An RGBA image decoded whole (interlaced or planar formats, or a library that returns one).
 class DecodedImage {
 public:
@@ -19,8 +22,7 @@ public:
     DecodedImage(std::uint32_t width, std::uint32_t height);
     explicit operator bool() const { return pixels_ != nullptr; }
     unsigned char* row(std::uint32_t y) { return pixels_.get() + std::size_t{y} * width_ * 4; }
-    // start, then every row from the top.
-    DecodeResult deliver(ImageRowSink& sink);
+    DecodeResult deliver(ImageRowSink& sink) { return deliverRows(pixels_.get(), width_, height_, sink); }
 
 private:
     std::uint32_t width_;
