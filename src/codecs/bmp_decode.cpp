@@ -170,8 +170,8 @@ void paintRow(const Bmp& bmp, const unsigned char* in, unsigned char* out)
 DecodeResult decodeUncompressed(std::FILE* file, const Bmp& bmp, ImageRowSink& sink)
 {
     const std::uint64_t stride = (std::uint64_t{bmp.width} * bmp.bits + 31) / 32 * 4;
-    const std::int64_t size = fileSize(file);
-    if (size < 0 || static_cast<std::uint64_t>(size) < bmp.dataOffset + stride * bmp.height)
+    const std::optional<std::uint64_t> size = fileLength(file);
+    if (!size || *size < bmp.dataOffset + stride * bmp.height)
         return DecodeResult::NotDecodable;
     std::vector<unsigned char> in(stride);
     std::vector<unsigned char> out(std::size_t{bmp.width} * 4);
@@ -301,8 +301,8 @@ RleStep rleStep(std::FILE* file, bool rle4, RleRows& rows)
 
 DecodeResult decodeRle(std::FILE* file, const Bmp& bmp, ImageRowSink& sink)
 {
-    const std::int64_t size = fileSize(file);
-    if (size < 0 || std::uint64_t{bmp.width} * bmp.height > static_cast<std::uint64_t>(size) * kRlePixelsPerByte)
+    const std::optional<std::uint64_t> size = fileLength(file);
+    if (!size || std::uint64_t{bmp.width} * bmp.height > *size * kRlePixelsPerByte)
         return DecodeResult::NotDecodable;
     if (!sink.start(bmp.width, bmp.height))
         return DecodeResult::Stopped;
@@ -334,7 +334,7 @@ DecodeResult decodeBmp(std::FILE* file, ImageRowSink& sink)
     const DecodeResult header = readHeader(file, bmp);
     if (header != DecodeResult::Decoded)
         return header;
-    if (std::fseek(file, static_cast<long>(bmp.dataOffset), SEEK_SET) != 0)
+    if (!seekFile(file, bmp.dataOffset))
         return DecodeResult::NotDecodable;
     return bmp.compression == kRle8 || bmp.compression == kRle4 ? decodeRle(file, bmp, sink)
                                                                   : decodeUncompressed(file, bmp, sink);

@@ -27,24 +27,13 @@ DecodedImage::DecodedImage(std::uint32_t width, std::uint32_t height)
 {
 }
 
-DecodeResult DecodedImage::deliver(ImageRowSink& sink)
+DecodeResult deliverRows(const unsigned char* rgba, std::uint32_t width, std::uint32_t height, ImageRowSink& sink)
 {
-    if (!sink.start(width_, height_))
+    if (!sink.start(width, height))
         return DecodeResult::Stopped;
-    for (std::uint32_t y = 0; y < height_; ++y) {
-        if (!sink.putRow(y, row(y)))
+    for (std::uint32_t y = 0; y < height; ++y) {
+        if (!sink.putRow(y, rgba + std::size_t{y} * width * 4))
             return DecodeResult::Stopped;
     }
     return DecodeResult::Decoded;
-}
-
-std::int64_t fileSize(std::FILE* file)
-{
-    const long here = std::ftell(file);
-    if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
-        return -1;
-    // Past 2 GiB a 32-bit long cannot tell the end: such a file counts as large enough.
-    const long end = std::ftell(file);
-    std::fseek(file, here, SEEK_SET);
-    return end < 0 ? INT64_MAX : end;
 }

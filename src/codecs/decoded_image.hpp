@@ -3,6 +3,7 @@
 // image for the formats whose rows cannot stream, and byte readers over a FILE.
 
 #include "image_decoder.hpp"
+#include "open_file.hpp"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,9 @@
 // Both sides non-zero and width x height x 4 within 32 bits, as the data file requires.
 bool fitsImageLimits(std::uint64_t width, std::uint64_t height);
 
+// start, then every row from the top of width x height RGBA pixels held whole.
+DecodeResult deliverRows(const unsigned char* rgba, std::uint32_t width, std::uint32_t height, ImageRowSink& sink);
+
 // An RGBA image decoded whole (interlaced or planar formats, or a library that returns one).
 class DecodedImage {
 public:
@@ -18,17 +22,13 @@ public:
     DecodedImage(std::uint32_t width, std::uint32_t height);
     explicit operator bool() const { return pixels_ != nullptr; }
     unsigned char* row(std::uint32_t y) { return pixels_.get() + std::size_t{y} * width_ * 4; }
-    // start, then every row from the top.
-    DecodeResult deliver(ImageRowSink& sink);
+    DecodeResult deliver(ImageRowSink& sink) { return deliverRows(pixels_.get(), width_, height_, sink); }
 
 private:
     std::uint32_t width_;
     std::uint32_t height_;
     std::unique_ptr<unsigned char[]> pixels_;
 };
-
-// The size of an open file in bytes, or -1 when it cannot be told; the position is kept.
-std::int64_t fileSize(std::FILE* file);
 
 // Little- and big-endian fields of a byte array.
 inline std::uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }

@@ -29,8 +29,8 @@ DecodeResult decodePic(std::FILE* file, ImageRowSink& sink)
     const std::uint32_t height = be16(head + 94);
     if (!fitsImageLimits(width, height))
         return width == 0 || height == 0 ? DecodeResult::NotDecodable : DecodeResult::TooLarge;
-    const std::int64_t size = fileSize(file);
-    if (size < 0 || std::uint64_t{width} * height > (static_cast<std::uint64_t>(size) - kHeaderBytes) * kPixelsPerByte)
+    const std::optional<std::uint64_t> size = fileLength(file);
+    if (!size || std::uint64_t{width} * height > (*size - kHeaderBytes) * kPixelsPerByte)
         return DecodeResult::NotDecodable;
     return decodeWithStb(file, sink);
 }

@@ -43,8 +43,8 @@ bool fileCanHoldRows(std::FILE* file, const spng_ihdr& header)
     }
     const std::uint64_t rowBytes = (std::uint64_t{header.width} * channels * header.bit_depth + 7) / 8;
     const std::uint64_t filtered = std::uint64_t{header.height} * (1 + rowBytes);
-    const std::int64_t size = fileSize(file);
-    return size >= 0 && static_cast<std::uint64_t>(size) * kDeflateLargestRatio >= filtered;
+    const std::optional<std::uint64_t> size = fileLength(file);
+    return size && *size * kDeflateLargestRatio >= filtered;
 }
 
 DecodeResult decodeRows(spng_ctx* context, const spng_ihdr& header, ImageRowSink& sink)

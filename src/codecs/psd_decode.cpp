@@ -30,7 +30,10 @@ struct Psd {
 bool skipSection(std::FILE* file)
 {
     unsigned char length[4];
-    return readExactly(file, length, 4) && std::fseek(file, static_cast<long>(be32(length)), SEEK_CUR) == 0;
+    if (!readExactly(file, length, 4))
+        return false;
+    const std::optional<std::uint64_t> here = filePosition(file);
+    return here && seekFile(file, *here + be32(length));
 }
 
 // Places one channel's row of samples into its lane of the RGBA row; grey goes to all three.
@@ -140,11 +143,11 @@ DecodeResult decodePsd(std::FILE* file, ImageRowSink& sink)
     if (!readExactly(file, compression, 2))
         return DecodeResult::NotDecodable;
     const unsigned method = be16(compression);
-    const std::int64_t size = fileSize(file);
-    const long here = std::ftell(file);
-    if (size < 0 || here < 0)
+    const std::optional<std::uint64_t> size = fileLength(file);
+    const std::optional<std::uint64_t> here = filePosition(file);
+    if (!size || !here || *here > *size)
         return DecodeResult::NotDecodable;
-    const std::uint64_t left = static_cast<std::uint64_t>(size - here);
+    const std::uint64_t left = *size - *here;
 
     // Every row's byte count comes first, for all the channels; the whole image data must be
     // in the file before the image is allocated.

@@ -69,15 +69,9 @@ DecodeResult decodeWithStb(std::FILE* file, ImageRowSink& sink)
         stbi_load_from_callbacks(&kCallbacks, file, &width, &height, &channels, 4));
     if (!pixels || stbAssertionFailed)
         return DecodeResult::NotDecodable;
-    if (!fitsImageLimits(static_cast<std::uint32_t>(width), static_cast<std::uint32_t>(height)))
-        return DecodeResult::TooLarge;
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);
-    if (!sink.start(w, h))
-        return DecodeResult::Stopped;
-    for (std::uint32_t y = 0; y < h; ++y) {
-        if (!sink.putRow(y, pixels.get() + std::size_t{y} * w * 4))
-            return DecodeResult::Stopped;
-    }
-    return DecodeResult::Decoded;
+    if (!fitsImageLimits(w, h))
+        return DecodeResult::TooLarge;
+    return deliverRows(pixels.get(), w, h, sink);
 }

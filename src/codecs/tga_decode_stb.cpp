@@ -60,8 +60,8 @@ DecodeResult decodeTga(std::FILE* file, ImageRowSink& sink)
     const std::uint64_t pixels = std::uint64_t{tga.width} * tga.height;
     const std::uint64_t leastData = isRle(tga) ? (pixels + kPixelsPerRlePacket - 1) / kPixelsPerRlePacket * (1 + pixelBytes)
                                                : pixels * pixelBytes;
-    const std::int64_t size = fileSize(file);
-    if (size < 0 || static_cast<std::uint64_t>(size) < kHeaderBytes + tga.idLength + mapBytes + leastData)
+    const std::optional<std::uint64_t> size = fileLength(file);
+    if (!size || *size < kHeaderBytes + tga.idLength + mapBytes + leastData)
         return DecodeResult::NotDecodable;
     return decodeWithStb(file, sink);
 }

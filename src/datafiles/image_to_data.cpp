@@ -1,13 +1,14 @@
 #include "image_data.hpp"
 
 #include "codecs/image_decoder.hpp"
+#include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
 #include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -35,21 +36,20 @@ public:
             return fail(ImageOutcome::SourceTooLarge);
         if (!targetIsWritable(target_))
             return fail(ImageOutcome::TargetNotWritable);
-        width_ = width;
         height_ = height;
         rowBytes_ = std::uint64_t{width} * 4;
         blockRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kWriteBlockBytes / rowBytes_));
         blockRows_ = std::min(blockRows_, height);
         block_.resize(blockRows_ * rowBytes_);
-        out_.open(fileSystemPath(path_), std::ios::binary | std::ios::trunc);
-        if (!out_.is_open())
+        out_ = openFile(path_, "wb");
+        if (!out_)
             return fail(ImageOutcome::TargetNotWritable);
         unsigned char header[kImageHeaderBytes];
         putU32le(header, width);
         putU32le(header + 4, height);
-        out_.write(reinterpret_cast<const char*>(header), kImageHeaderBytes);
         reportTotal(progress_, height);
-        return static_cast<bool>(out_) || fail(ImageOutcome::TargetNotWritable);
+        return std::fwrite(header, 1, kImageHeaderBytes, out_.get()) == kImageHeaderBytes ||
+               fail(ImageOutcome::TargetNotWritable);
     }
 
     bool putRow(std::uint32_t y, const unsigned char* rgba) override
@@ -80,8 +80,8 @@ public:
             return outcome_;
         if (rowsDone_ != height_ || !flush())
             return ImageOutcome::TargetNotWritable;
-        out_.close();
-        return out_.fail() ? ImageOutcome::TargetNotWritable : ImageOutcome::Encrypted;
+        // Closing flushes the last bytes: a full disk may show only here.
+        return std::fclose(out_.release()) == 0 ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
     }
 
     ImageOutcome outcome() const { return outcome_; }
@@ -99,21 +99,18 @@ private:
             return true;
         filled_ = false;
         const std::uint64_t offset = kImageHeaderBytes + std::uint64_t{lowest_} * rowBytes_;
-        if (offset != position_)
-            out_.seekp(static_cast<std::streamoff>(offset));
-        const std::uint64_t bytes = std::uint64_t{highest_ - lowest_ + 1} * rowBytes_;
-        out_.write(reinterpret_cast<const char*>(block_.data() + (lowest_ - blockFirst_) * rowBytes_),
-                   static_cast<std::streamsize>(bytes));
+        if (offset != position_ && !seekFile(out_.get(), offset))
+            return false;
+        const std::size_t bytes = std::size_t{highest_ - lowest_ + 1} * rowBytes_;
         position_ = offset + bytes;
-        return static_cast<bool>(out_);
+        return std::fwrite(block_.data() + (lowest_ - blockFirst_) * rowBytes_, 1, bytes, out_.get()) == bytes;
     }
 
     std::string target_;
     std::string path_;
     ConversionProgress* progress_;
-    std::ofstream out_;
+    FileHandle out_;
     ImageOutcome outcome_ = ImageOutcome::Encrypted;
-    std::uint32_t width_ = 0;
     std::uint32_t height_ = 0;
     std::uint64_t rowBytes_ = 0;
     std::uint32_t blockRows_ = 1;
