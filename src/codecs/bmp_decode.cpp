@@ -58,8 +58,8 @@ DecodeResult readHeader(std::FILE* file, Bmp& bmp)
     unsigned char head[kFileHeaderBytes + 124] = {};
     if (!readExactly(file, head, kFileHeaderBytes + 4))
         return DecodeResult::NotDecodable;
-    bmp.dataOffset = le32(head + 10);
-    bmp.headerBytes = le32(head + 14);
+    bmp.dataOffset = getU32le(head + 10);
+    bmp.headerBytes = getU32le(head + 14);
     if (bmp.headerBytes < kCoreHeaderBytes || bmp.headerBytes > 124)
         return DecodeResult::NotDecodable;
     if (!readExactly(file, head + kFileHeaderBytes + 4, bmp.headerBytes - 4))
@@ -67,17 +67,17 @@ DecodeResult readHeader(std::FILE* file, Bmp& bmp)
     const unsigned char* info = head + kFileHeaderBytes;
     std::int64_t height = 0;
     if (bmp.headerBytes == kCoreHeaderBytes) {
-        bmp.width = le16(info + 4);
-        height = le16(info + 6);
-        bmp.bits = le16(info + 10);
+        bmp.width = getU16le(info + 4);
+        height = getU16le(info + 6);
+        bmp.bits = getU16le(info + 10);
     } else {
         if (bmp.headerBytes < 40)
             return DecodeResult::NotDecodable;
-        const auto signedWidth = static_cast<std::int32_t>(le32(info + 4));
-        height = static_cast<std::int32_t>(le32(info + 8));
-        bmp.bits = le16(info + 14);
-        bmp.compression = le32(info + 16);
-        bmp.coloursUsed = le32(info + 32);
+        const auto signedWidth = static_cast<std::int32_t>(getU32le(info + 4));
+        height = static_cast<std::int32_t>(getU32le(info + 8));
+        bmp.bits = getU16le(info + 14);
+        bmp.compression = getU32le(info + 16);
+        bmp.coloursUsed = getU32le(info + 32);
         if (signedWidth <= 0)
             return DecodeResult::NotDecodable;
         bmp.width = static_cast<std::uint32_t>(signedWidth);
@@ -111,8 +111,8 @@ DecodeResult readHeader(std::FILE* file, Bmp& bmp)
         } else if (!readExactly(file, masks, bmp.compression == kAlphaBitFields ? 16 : 12)) {
             return DecodeResult::NotDecodable;
         }
-        bmp.red = Field(le32(masks)), bmp.green = Field(le32(masks + 4)), bmp.blue = Field(le32(masks + 8));
-        bmp.alpha = Field(le32(masks + 12));
+        bmp.red = Field(getU32le(masks)), bmp.green = Field(getU32le(masks + 4)), bmp.blue = Field(getU32le(masks + 8));
+        bmp.alpha = Field(getU32le(masks + 12));
         if (!bmp.red.mask || !bmp.green.mask || !bmp.blue.mask)
             return DecodeResult::NotDecodable;
     } else if (!rle) {
@@ -155,11 +155,11 @@ void paintRow(const Bmp& bmp, const unsigned char* in, unsigned char* out)
         }
         std::uint32_t pixel = 0;
         if (bmp.bits == 16)
-            pixel = le16(in + x * 2);
+            pixel = getU16le(in + x * 2);
         else if (bmp.bits == 24)
             pixel = in[x * 3] | (in[x * 3 + 1] << 8) | (in[x * 3 + 2] << 16);
         else
-            pixel = le32(in + x * 4);
+            pixel = getU32le(in + x * 4);
         out[0] = bmp.red.of(pixel);
         out[1] = bmp.green.of(pixel);
         out[2] = bmp.blue.of(pixel);
@@ -323,7 +323,7 @@ bool sniffBmp(const unsigned char* head, std::size_t size)
 {
     if (size < kFileHeaderBytes + 4 || head[0] != 'B' || head[1] != 'M')
         return false;
-    const std::uint32_t headerBytes = le32(head + 14);
+    const std::uint32_t headerBytes = getU32le(head + 14);
     return headerBytes == 12 || headerBytes == 40 || headerBytes == 52 || headerBytes == 56 ||
            headerBytes == 64 || headerBytes == 108 || headerBytes == 124;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What the decoders share: the size limit checked before anything is allocated, a whole decoded
-// image for the formats whose rows cannot stream, and byte readers over a FILE.
+// image for the formats whose rows cannot stream, and big-endian fields.
 
 #include "image_decoder.hpp"
+#include "little_endian.hpp"
 #include "open_file.hpp"
 
 #include <cstdint>
@@ -30,19 +31,9 @@ private:
     std::unique_ptr<unsigned char[]> pixels_;
 };
 
-// Little- and big-endian fields of a byte array.
-inline std::uint32_t le16(const unsigned char* p) { return p[0] | (p[1] << 8); }
-inline std::uint32_t le32(const unsigned char* p)
-{
-    return p[0] | (p[1] << 8) | (p[2] << 16) | (std::uint32_t{p[3]} << 24);
-}
+// Big-endian fields of a byte array (little-endian ones: little_endian.hpp).
 inline std::uint32_t be16(const unsigned char* p) { return (p[0] << 8) | p[1]; }
 inline std::uint32_t be32(const unsigned char* p)
 {
     return (std::uint32_t{p[0]} << 24) | (p[1] << 16) | (p[2] << 8) | p[3];
-}
-
-inline bool readExactly(std::FILE* file, void* into, std::size_t bytes)
-{
-    return std::fread(into, 1, bytes, file) == bytes;
 }

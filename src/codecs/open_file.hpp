@@ -17,6 +17,12 @@ using FileHandle = std::unique_ptr<std::FILE, FileCloser>;
 // mode as for std::fopen ("rb", "wb"); null when the file cannot be opened.
 FileHandle openFile(const std::string& utf8Path, const char* mode);
 
+// True when all `bytes` were read.
+inline bool readExactly(std::FILE* file, void* into, std::size_t bytes)
+{
+    return std::fread(into, 1, bytes, file) == bytes;
+}
+
 // Moves to a byte offset from the start, beyond 2 GiB too; false when the file cannot seek (a pipe).
 bool seekFile(std::FILE* file, std::uint64_t offset);
 std::optional<std::uint64_t> filePosition(std::FILE* file);

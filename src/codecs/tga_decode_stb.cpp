@@ -17,7 +17,7 @@ struct TgaHeader {
 
 TgaHeader parse(const unsigned char* head)
 {
-    return {head[0], head[1], head[2], le16(head + 5), head[7], le16(head + 12), le16(head + 14), head[16]};
+    return {head[0], head[1], head[2], getU16le(head + 5), head[7], getU16le(head + 12), getU16le(head + 14), head[16]};
 }
 
 bool isRle(const TgaHeader& tga) { return tga.imageType >= 9; }

@@ -28,11 +28,6 @@ constexpr std::size_t kExtensibleFormatBytes = 40;
 // enough that 64-bit samples keep the block at half a mebibyte.
 constexpr std::uint64_t kBlockSamples = 64 * 1024;
 
-bool readExactly(std::FILE* file, unsigned char* bytes, std::size_t count)
-{
-    return std::fread(bytes, 1, count, file) == count;
-}
-
 struct SampleFormat {
     unsigned bytesPerSample = 0;
     bool isFloat = false;
