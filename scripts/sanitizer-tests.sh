@@ -6,10 +6,7 @@ cd "$(dirname "$0")/.."
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_SANITIZE=ON
 cmake --build build-asan -j2
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-# Only leaks inside libraries we link but do not build are suppressed (see the file), never ours.
-export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_suppressions=0
+source scripts/sanitizer-options.sh
 # Left out: the e2e_ tests, which drive the real program in Xvfb. Sanitized, its frames under
 # Mesa's software renderer are slow enough that their waits for the window time out on a busy
 # machine, and at exit LeakSanitizer reports two 56-byte blocks allocated inside the sanitizer
