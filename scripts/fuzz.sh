@@ -21,9 +21,7 @@ mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
 cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
 
-export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:abort_on_error=1
-export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/hostile/lsan-third-party.supp:print_suppressions=0
+source scripts/sanitizer-options.sh
 failed=()
 for target in data_to_image data_to_audio audio_to_data image_to_data; do
   corpus=build-fuzz/corpus/$target

@@ -49,13 +49,10 @@ main() {
   mkdir -p "$1"
   build_dir=$(realpath "$1")
   prefix=${OK_WINDOWS_DEPS:-$build_dir/windows-deps}
-  local tree=$build_dir/windows-build status=0
+  local tree=$build_dir/windows-build
 
   ensure_tools
-  bash "$repo_dir/scripts/windows/build-deps.sh" "$prefix" || status=$?
-  if ((status != 0)); then
-    exit "$status"
-  fi
+  bash "$repo_dir/scripts/windows/build-deps.sh" "$prefix"
 
   say "building the program in $tree"
   cmake -S "$repo_dir" -B "$tree" -G "Unix Makefiles" \

@@ -17,16 +17,13 @@ main() {
     exit 2
   fi
   mkdir -p "$1"
-  local build_dir tree prefix status=0 licenses out
+  local build_dir tree prefix licenses out
   build_dir=$(realpath "$1")
   tree=$build_dir/windows-build
   prefix=${OK_WINDOWS_DEPS:-$build_dir/windows-deps}
   out=$build_dir/packages
 
-  bash "$repo_dir/scripts/windows/build-program.sh" "$build_dir" || status=$?
-  if ((status != 0)); then
-    exit "$status"
-  fi
+  bash "$repo_dir/scripts/windows/build-program.sh" "$build_dir"
 
   # The licences, followed by the source packages this very build was made from: the libraries
   # as the prefix's stamp records them (with where each came from when not from bookworm), and the

@@ -15,11 +15,7 @@ if ! bash "$source_dir/scripts/install-deps.sh" --windows >"$build_dir/checks-ap
   echo "skipped: cannot install the cross tools and Wine" >&2
   exit 77
 fi
-status=0
-bash "$source_dir/scripts/windows/build-deps.sh" "$prefix" || status=$?
-if ((status != 0)); then
-  exit "$status"
-fi
+bash "$source_dir/scripts/windows/build-deps.sh" "$prefix"
 cmake -S "$source_dir/tests/wine/checks" -B "$tree" -G "Unix Makefiles" \
   -DCMAKE_TOOLCHAIN_FILE="$source_dir/cmake/mingw-w64-toolchain.cmake" \
   -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release >"$build_dir/checks-configure.log" ||

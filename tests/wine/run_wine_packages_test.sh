@@ -7,11 +7,7 @@ build_dir=$2
 python=$3
 version=$4
 
-status=0
-bash "$source_dir/scripts/windows/package.sh" "$build_dir" || status=$?
-if ((status != 0)); then
-  exit "$status"
-fi
+bash "$source_dir/scripts/windows/package.sh" "$build_dir"
 export OK_WINDOWS_PROGRAM=$build_dir/windows-build/orvantis-kelmrane.exe
 export OK_WINDOWS_PACKAGES=$build_dir/packages OK_VERSION=$version
 exec "$python" -m unittest -v test_wine_packages

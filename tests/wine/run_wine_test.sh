@@ -6,10 +6,6 @@ source_dir=$1
 build_dir=$2
 python=$3
 
-status=0
-bash "$source_dir/scripts/windows/build-program.sh" "$build_dir" || status=$?
-if ((status != 0)); then
-  exit "$status"
-fi
+bash "$source_dir/scripts/windows/build-program.sh" "$build_dir"
 export OK_WINDOWS_PROGRAM=$build_dir/windows-build/orvantis-kelmrane.exe
 exec "$python" -m unittest -v test_wine_program

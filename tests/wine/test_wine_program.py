@@ -158,6 +158,22 @@ class WineProgramTest(unittest.TestCase):
         self.x.key("Return", window=dialog)
         self.x.wait_gone("^Open$")
 
+    def choose_only_file_in_dialog(self, folder, shot_name=None):
+        """OpenFile, the folder typed, and the file taken from the dialog's own list: its only
+        entry, for names xdotool cannot type."""
+        self.x.click(*OPEN_FILE)
+        dialog = self.x.find_window("^Open$")
+        self.x.type_into(dialog, windows_path(folder))
+        self.x.key("Return", window=dialog)
+        time.sleep(1)
+        self.x.focus(dialog)
+        self.x.run("xdotool", "key", "shift+Tab", "Home")
+        time.sleep(0.5)
+        if shot_name:
+            self.x.shot_of(dialog, shot_name)
+        self.x.key("Return", window=dialog)
+        self.x.wait_gone("^Open$")
+
     def set_field(self, field, text):
         self.x.click(*field)
         self.x.key("ctrl+a", "BackSpace")
@@ -312,16 +328,7 @@ class WineProgramTest(unittest.TestCase):
         samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7] * 400
         media.write_wav(os.path.join(picked, stem + ".wav"), 22050, 2, samples)
         data = struct.pack("<II%dh" % len(samples), 22050, 2, *samples)
-        self.x.click(*OPEN_FILE)
-        dialog = self.x.find_window("^Open$")
-        self.x.type_into(dialog, windows_path(picked))
-        self.x.key("Return", window=dialog)
-        time.sleep(1)
-        self.x.focus(dialog)
-        self.x.run("xdotool", "key", "shift+Tab", "Home")
-        time.sleep(0.5)
-        self.x.key("Return", window=dialog)
-        self.x.wait_gone("^Open$")
+        self.choose_only_file_in_dialog(picked)
         self.x.click(*SOURCE_FIELD)
         self.x.key("ctrl+a", "ctrl+c")
 
@@ -375,18 +382,7 @@ class WineProgramTest(unittest.TestCase):
         os.makedirs(picked)
         name = "caf\u00e9_\u65e5\u672c.png"
         media.write_png(os.path.join(picked, name), 3, 2, media.photo_pixels(3, 2))
-        self.x.click(*OPEN_FILE)
-        dialog = self.x.find_window("^Open$")
-        # The folder typed, the file taken from the dialog's own list: its only entry.
-        self.x.type_into(dialog, windows_path(picked))
-        self.x.key("Return", window=dialog)
-        time.sleep(1)
-        self.x.focus(dialog)
-        self.x.run("xdotool", "key", "shift+Tab", "Home")
-        time.sleep(0.5)
-        self.x.shot_of(dialog, "wine-dialog-non-ascii")
-        self.x.key("Return", window=dialog)
-        self.x.wait_gone("^Open$")
+        self.choose_only_file_in_dialog(picked, "wine-dialog-non-ascii")
         self.x.window_shot("wine-non-ascii-field")
 
         # The field's text reaches the X clipboard through SFML's and Wine's clipboards as UTF-8.
