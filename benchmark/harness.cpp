@@ -1,24 +1,23 @@
 // ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
 // memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
-// without: the codec's decode or encode alone (SFML's image decoder, our image encoders, for WAV
-// our own reader and writer), and plain file reads and writes of the same byte counts; and SFML's
-// image writer, which Data to Image used before.
+// without: the codec's decode or encode alone (our image decoders and encoders, for WAV our own
+// reader and writer, SFML's FLAC and Ogg codecs), and plain file reads and writes of the same byte
+// counts; and SFML's image loader and writer, which the image conversions used before.
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
 //     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
 //     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
-//     sfml-image-save DATA DST
+//     sfml-image-load SRC     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
 
+#include "codecs/image_decoder.hpp"
 #include "codecs/image_encoder.hpp"
-#include "codecs/open_file.hpp"
-#include "datafiles/audio_data.hpp"
-#include "datafiles/image_data.hpp"
 #include "codecs/little_endian.hpp"
-
 #include "codecs/open_file.hpp"
 #include "codecs/wav_reader.hpp"
 #include "codecs/wav_writer.hpp"
+#include "datafiles/audio_data.hpp"
+#include "datafiles/image_data.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
@@ -109,7 +108,28 @@ Job dataToAudio(const std::string& source, const std::string& target)
     };
 }
 
+// Our decoder alone: every row is decoded and dropped.
 Job imageLoad(const std::string& source)
+{
+    struct DiscardingSink final : ImageRowSink {
+        bool start(std::uint32_t, std::uint32_t) override { return true; }
+        bool putRow(std::uint32_t, const unsigned char* rgba) override
+        {
+            benchmark::DoNotOptimize(rgba);
+            return true;
+        }
+    };
+    return [=](benchmark::State& state) {
+        for (auto _ : state) {
+            DiscardingSink sink;
+            if (decodeImageFile(source, sink) != DecodeResult::Decoded)
+                state.SkipWithError("decoding failed");
+        }
+    };
+}
+
+// SFML's own loader, which Image to Data used before our decoders.
+Job sfmlImageLoad(const std::string& source)
 {
     return [=](benchmark::State& state) {
         for (auto _ : state) {
@@ -309,6 +329,8 @@ Job makeJob(const std::vector<std::string>& args)
     if (args.size() == 2) {
         if (job == "image-load")
             return imageLoad(args[1]);
+        if (job == "sfml-image-load")
+            return sfmlImageLoad(args[1]);
         if (job == "sound-read")
             return soundRead(args[1]);
         if (job == "read-bytes")

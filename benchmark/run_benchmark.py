@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
-"""Measures our four conversions against the codecs beneath them (SFML's decoders and audio
-encoders, our image encoders) and against ImageMagick, libvips, ffmpeg and sox, and Data to Image
-against SFML's image writer it used before, then writes results/benchmark.md, results/ratios.png and results/results.json.
+"""Measures our four conversions against the codecs beneath them (our image decoders and
+encoders and WAV reader and writer, SFML's FLAC and Ogg codecs) and against ImageMagick, libvips,
+ffmpeg and sox, and the image conversions against SFML's image loader and writer they used before,
+then writes results/benchmark.md, results/ratios.png and results/results.json.
 
 Every measurement is one process: its wall and CPU time come from wait4(), its peak memory
 from /usr/bin/time, and for ok-bench also the time of the job alone, which Google Benchmark
@@ -29,7 +30,7 @@ IMAGE_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
 RATE, CHANNELS, SECONDS = 44100, 2, 600
 BATCH_RUNS = 3
-# Memory our code may add to what SFML's API needs: stream buffers, paths, our 128 KiB blocks.
+# Memory our conversion may add to what its codec alone needs: stream buffers, paths, our blocks.
 SLACK_MIB = 8
 # A bounded block, whatever the recording's length: the limit for the audio conversions'
 # memory above what the idle process holds.
@@ -141,8 +142,8 @@ def image_peers(direction, size, fmt, src, out, bench=None, data=None):
             "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", dims, "-i", src]
             + (["-q:v", "2"] if quality else []) + [out],
         }
-    if direction == "data-to-image":
-        peers["SFML writer"] = bench + ["sfml-image-save", data, out]
+    # What the conversions used before our codecs; not a tool a user would pick, so never the fastest peer.
+    peers["SFML"] = bench + (["sfml-image-load", src] if direction == "image-to-data" else ["sfml-image-save", data, out])
     if fmt == "bmp":
         del peers["libvips"]  # it has no BMP codec of its own: it would hand the file to ImageMagick
     return peers
@@ -186,7 +187,7 @@ def define_jobs(build, inputs, scratch, only=""):
             src = f"{base}.{fmt}"
             add("image-to-data", f"Image to Data {size}² {fmt.upper()}", src, data_out,
                 ["image-load", src], ["write-bytes", str(os.path.getsize(data)), data_out],
-                image_peers("image-to-data", size, fmt, src, data_out), data)
+                image_peers("image-to-data", size, fmt, src, data_out, bench), data)
         for fmt in IMAGE_FORMATS:
             out = str(scratch / f"out.{fmt}")
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
@@ -265,7 +266,7 @@ def summarise(job, result, idle_peak):
     m = result["medians"]
     ours = m["ours"]
     peers = {name: m[name] for name in job["peers"]}
-    fastest = min(peers, key=lambda name: peers[name].wall_s)
+    fastest = min((name for name in peers if name != "SFML"), key=lambda name: peers[name].wall_s)
     if job["direction"] in ("audio-to-data", "data-to-audio"):
         memory_limit = idle_peak + AUDIO_BOUND_MIB
     else:
@@ -316,7 +317,7 @@ def seconds(value):
     return f"{value:.3f}" if value < 10 else f"{value:.2f}"
 
 
-PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox", "SFML writer")
+PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox", "SFML")
 FLOOR_LIMIT = 1.05
 
 
@@ -333,7 +334,8 @@ def markdown(rows, batch, idle_peak, fresh_s):
         f"On this machine a process's first touch of 256 MiB of new memory takes {fresh_s:.2f} s: "
         "a job that allocates whole images pays that for each of them.", "",
         "Rounds: ours, codec and file I/O / the peers. Ours, codec and file I/O are the job alone "
-        "inside ok-bench (the codec: SFML's decoders and audio encoders, our image encoders fed from memory); "
+        "inside ok-bench (the codec: our image decoders, our image encoders fed from memory, our WAV reader and writer, "
+        "SFML's FLAC and Ogg codecs); "
         "ours / floor is ours over codec + file I/O, in wall time and in CPU time "
         f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
         f"| job | rounds | ours | codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
@@ -385,7 +387,7 @@ def plot(rows, results):
     script = f"""
 set terminal pngcairo size 1400,700 font ",10"
 set output "{results / 'ratios.png'}"
-set title "Our conversions: time over SFML's floor and over the fastest peer (medians, log scale)"
+set title "Our conversions: time over the floor and over the fastest peer (medians, log scale)"
 set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
@@ -397,7 +399,7 @@ set bmargin 9
 set grid ytics
 set key top left
 set arrow from graph 0, first {FLOOR_LIMIT} to graph 1, first {FLOOR_LIMIT} nohead dt 2 lc rgb "red"
-plot "{data}" using 2:xtic(1) title "ours / SFML floor (limit {FLOOR_LIMIT}, dashed)", "" using 3 title "ours / fastest peer"
+plot "{data}" using 2:xtic(1) title "ours / floor (limit {FLOOR_LIMIT}, dashed)", "" using 3 title "ours / fastest peer"
 """
     subprocess.run(["gnuplot"], input=script.encode(), check=True)
 

@@ -40,9 +40,11 @@ fi
 "${memcheck[@]}" build/image_to_data_replay "${image_folders[@]}"
 
 # ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
-# conversion on its worker (in-process, with a stand-in and with a real conversion cancelled) and
-# the command line's workers with its progress line on a pseudo-terminal.
+# conversion on its worker (in-process, with a stand-in and with a real conversion cancelled),
+# Image to Data's block writer over several blocks and when a write fails, and the command line's
+# workers with its progress line on a pseudo-terminal.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_TSAN=ON
-cmake --build build-tsan -j2 --target app_tests orvantis-kelmrane-convert
+cmake --build build-tsan -j2 --target app_tests image_data_tests orvantis-kelmrane-convert
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
-ctest --test-dir build-tsan --output-on-failure -j2 -R '^(BackgroundConversionTest\.|cli_convert$)' "$@"
+ctest --test-dir build-tsan --output-on-failure -j2 \
+  -R '^(BackgroundConversionTest\.|ImageDataFile\.Writes.*Block|.*ImageToDataWriteFailure\.|cli_convert$)' "$@"

@@ -47,20 +47,46 @@ bool fileCanHoldRows(std::FILE* file, const spng_ihdr& header)
     return size && *size * kDeflateLargestRatio >= filtered;
 }
 
+// 8-bit RGB with no transparent colour, the commonest PNG, is taken as stored and widened here:
+// libspng's own conversion to RGBA took as long as its unfiltering.
+bool isOpaqueRgb8(spng_ctx* context, const spng_ihdr& header)
+{
+    spng_trns trns{};
+    return header.color_type == SPNG_COLOR_TYPE_TRUECOLOR && header.bit_depth == 8 &&
+           spng_get_trns(context, &trns) == SPNG_ECHUNKAVAIL;
+}
+
+void widenRgbToRgba(const unsigned char* rgb, std::uint32_t width, unsigned char* rgba)
+{
+    for (std::uint32_t x = 0; x < width; ++x, rgb += 3, rgba += 4) {
+        rgba[0] = rgb[0];
+        rgba[1] = rgb[1];
+        rgba[2] = rgb[2];
+        rgba[3] = 255;
+    }
+}
+
 DecodeResult decodeRows(spng_ctx* context, const spng_ihdr& header, ImageRowSink& sink)
 {
-    if (spng_decode_image(context, nullptr, 0, kFormat, kFlags | SPNG_DECODE_PROGRESSIVE) != 0)
+    const bool widen = isOpaqueRgb8(context, header);
+    const int format = widen ? SPNG_FMT_PNG : kFormat;
+    if (spng_decode_image(context, nullptr, 0, format, (widen ? 0 : kFlags) | SPNG_DECODE_PROGRESSIVE) != 0)
         return DecodeResult::NotDecodable;
     std::vector<unsigned char> row(std::size_t{header.width} * 4);
+    std::vector<unsigned char> stored(widen ? std::size_t{header.width} * 3 : 0);
+    unsigned char* decoded = widen ? stored.data() : row.data();
+    const std::size_t decodedBytes = widen ? stored.size() : row.size();
     if (!sink.start(header.width, header.height))
         return DecodeResult::Stopped;
     for (;;) {
         spng_row_info info{};
         if (spng_get_row_info(context, &info) != 0)
             return DecodeResult::NotDecodable;
-        const int status = spng_decode_row(context, row.data(), row.size());
+        const int status = spng_decode_row(context, decoded, decodedBytes);
         if (status != 0 && status != SPNG_EOI)
             return DecodeResult::NotDecodable;
+        if (widen)
+            widenRgbToRgba(stored.data(), header.width, row.data());
         if (!sink.putRow(info.row_num, row.data()))
             return DecodeResult::Stopped;
         if (status == SPNG_EOI)
@@ -89,7 +115,9 @@ bool sniffPng(const unsigned char* head, std::size_t size)
 
 DecodeResult decodePng(std::FILE* file, ImageRowSink& sink)
 {
-    const Context context(spng_ctx_new(0));
+    // Each IDAT chunk's CRC already proves its compressed bytes intact; the Adler-32 of the inflated
+    // rows on top cost 6 % of the decoding and would catch only an encoder's fault.
+    const Context context(spng_ctx_new(SPNG_CTX_IGNORE_ADLER32));
     if (!context)
         return DecodeResult::TooLarge;
     spng_set_chunk_limits(context.get(), kChunkBytesLimit, kChunkCacheLimit);

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <future>
 #include <new>
+#include <system_error>
 #include <vector>
 
 namespace {
@@ -20,13 +22,25 @@ constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{4} << 20;
 
 // Takes the decoder's rows into the data file beside the target: rows gather in a block of whole
 // rows aligned to a multiple of the block's height, written when a row falls outside it, so rows
-// coming from the bottom up are written in blocks too.
+// coming from the bottom up are written in blocks too. A full block is written on a second thread
+// while the decoder fills the other one: here, putting 256 MiB into the page cache takes as long
+// as decoding a PNG of that size.
 class DataFileWriter final : public ImageRowSink {
 public:
     DataFileWriter(const std::string& target, const std::string& path, ConversionProgress* progress)
         : target_(target), path_(path), progress_(progress)
     {
     }
+
+    // The file closes only once no write uses it.
+    ~DataFileWriter()
+    {
+        if (pendingWrite_.valid())
+            pendingWrite_.wait();
+    }
+
+    DataFileWriter(const DataFileWriter&) = delete;
+    DataFileWriter& operator=(const DataFileWriter&) = delete;
 
     // The target is checked once the source is known to be an image, as a missing or foreign
     // source is what the user is told of first.
@@ -41,6 +55,7 @@ public:
         blockRows_ = static_cast<std::uint32_t>(std::max<std::uint64_t>(1, kWriteBlockBytes / rowBytes_));
         blockRows_ = std::min(blockRows_, height);
         block_.resize(blockRows_ * rowBytes_);
+        blockBeingWritten_.resize(block_.size());
         out_ = openFile(path_, "wb");
         if (!out_)
             return fail(ImageOutcome::TargetNotWritable);
@@ -78,7 +93,7 @@ public:
     {
         if (outcome_ != ImageOutcome::Encrypted)
             return outcome_;
-        if (rowsDone_ != height_ || !flush())
+        if (rowsDone_ != height_ || !flush() || !lastWriteSucceeded())
             return ImageOutcome::TargetNotWritable;
         // Closing flushes the last bytes: a full disk may show only here.
         return std::fclose(out_.release()) == 0 ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
@@ -93,17 +108,35 @@ private:
         return false;
     }
 
+    // Hands the block to the writing thread, once the block before it is written.
     bool flush()
     {
         if (!filled_)
             return true;
         filled_ = false;
-        const std::uint64_t offset = kImageHeaderBytes + std::uint64_t{lowest_} * rowBytes_;
-        if (offset != position_ && !seekFile(out_.get(), offset))
+        if (!lastWriteSucceeded())
             return false;
+        const std::uint64_t offset = kImageHeaderBytes + std::uint64_t{lowest_} * rowBytes_;
+        const bool seek = offset != position_;
         const std::size_t bytes = std::size_t{highest_ - lowest_ + 1} * rowBytes_;
         position_ = offset + bytes;
-        return std::fwrite(block_.data() + (lowest_ - blockFirst_) * rowBytes_, 1, bytes, out_.get()) == bytes;
+        std::swap(block_, blockBeingWritten_);
+        const unsigned char* data = blockBeingWritten_.data() + (lowest_ - blockFirst_) * rowBytes_;
+        std::FILE* file = out_.get();
+        const auto write = [=] {
+            return (!seek || seekFile(file, offset)) && std::fwrite(data, 1, bytes, file) == bytes;
+        };
+        try {
+            pendingWrite_ = std::async(std::launch::async, write);
+        } catch (const std::system_error&) {
+            return write();  // no thread to be had: written here instead
+        }
+        return true;
+    }
+
+    bool lastWriteSucceeded()
+    {
+        return !pendingWrite_.valid() || pendingWrite_.get();
     }
 
     std::string target_;
@@ -115,6 +148,8 @@ private:
     std::uint64_t rowBytes_ = 0;
     std::uint32_t blockRows_ = 1;
     std::vector<unsigned char> block_;
+    std::vector<unsigned char> blockBeingWritten_;
+    std::future<bool> pendingWrite_;
     std::uint32_t blockFirst_ = 0;
     std::uint32_t lowest_ = 0;
     std::uint32_t highest_ = 0;

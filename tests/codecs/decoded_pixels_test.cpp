@@ -17,8 +17,8 @@ namespace {
 
 const char* const kCases[] = {
     // PNG through libspng
-    "png_rgba", "png_rgb", "png_gray", "png_gray_alpha", "png_palette_trns", "png_gray_trns", "png_gray16",
-    "png_rgb16", "png_rgba16", "png_1bit", "png_interlaced",
+    "png_rgba", "png_rgb", "png_gray", "png_gray_alpha", "png_palette_trns", "png_gray_trns", "png_rgb_trns",
+    "png_gray16", "png_rgb16", "png_rgba16", "png_1bit", "png_interlaced",
     // JPEG through libjpeg-turbo
     "jpeg_baseline", "jpeg_444", "jpeg_progressive", "jpeg_gray", "jpeg_restart", "jpeg_cmyk",
     // BMP, our reader

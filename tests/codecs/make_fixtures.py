@@ -69,6 +69,8 @@ def pillow_cases(folder):
     palette = pattern("RGB").quantize(16)
     save("png_palette_trns", palette, "png", transparency=bytes(range(0, 256, 16)))
     save("png_gray_trns", pattern("L"), "png", transparency=77)
+    # The colour of pixel (1, 1): a colour key, not an alpha channel.
+    save("png_rgb_trns", pattern("RGB"), "png", transparency=(10, 11, 0))
     grey16 = b"".join(struct.pack("<H", v * 251 + 13) for v in pattern("L").getdata())
     save("png_gray16", Image.frombytes("I;16", (W, H), grey16), "png")
     save("png_1bit", pattern("L").point(lambda v: 255 if v > 100 else 0).convert("1"), "png")

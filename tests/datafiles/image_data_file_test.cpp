@@ -61,6 +61,13 @@ TEST_F(ImageDataFile, WritesPixelArraysLargerThanOneBlock)
     EXPECT_EQ(encrypt(image, "source.tga"), dataFileOf(image));
 }
 
+TEST_F(ImageDataFile, WritesBottomUpRowsAcrossBlocks)
+{
+    // A BMP streams from its last row up: three blocks, each written while the next one fills.
+    const sf::Image image = opaquePatternImage(1100, 2000);
+    EXPECT_EQ(encrypt(image, "source.bmp"), dataFileOf(image));
+}
+
 TEST_F(ImageDataFile, ReadsHandMadeDataFile)
 {
     const Bytes pixels = {

@@ -13,6 +13,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <ostream>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -80,20 +82,45 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-TEST(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
+struct WriteFailureCase {
+    const char* name;
+    sf::Image image;
+    const char* sourceName;
+    rlim_t sizeLimit;
+};
+
+// Blocks are written on a second thread: a failed write is known only at the next block or at
+// the end, and must still stop the conversion.
+const WriteFailureCase kWriteFailureCases[] = {
+    // 16392 bytes, written in the one block at the end.
+    {"OnlyBlock", patternImage(64, 64), "source.png", 4096},
+    // Two blocks from the bottom up; the first one written already lies past the limit.
+    {"FirstOfTwoBottomUpBlocks", opaquePatternImage(1100, 1000), "source.bmp", 1 << 20},
+    // Three blocks; the second one crosses the limit.
+    {"SecondOfThreeBlocks", patternImage(1100, 2000), "source.tga", 6 << 20},
+};
+
+void PrintTo(const WriteFailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class ImageToDataWriteFailure : public ::testing::TestWithParam<WriteFailureCase> {};
+
+TEST_P(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
 {
     ScratchFolder folder;
-    saveImage(patternImage(64, 64), folder.path("source.png"));
+    const std::string source = folder.path(GetParam().sourceName);
+    saveImage(GetParam().image, source);
     writeBytes(folder.path("image.dat"), kPreviousTarget);
     const std::vector<std::string> before = folder.entries();
     resetRecordingDesktop();
 
     ImageOutcome outcome;
     {
-        // The data file needs 16392 bytes.
-        FileSizeLimit limit(4096);
-        outcome = imageFileToData(folder.path("source.png"), folder.path("image.dat"));
-        convertImageToData(folder.path("source.png"), folder.path("image.dat"), unopenedWindow());
+        FileSizeLimit limit(GetParam().sizeLimit);
+        outcome = imageFileToData(source, folder.path("image.dat"));
+        convertImageToData(source, folder.path("image.dat"), unopenedWindow());
     }
 
     EXPECT_EQ(outcome, ImageOutcome::TargetNotWritable);
@@ -104,5 +131,8 @@ TEST(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
     EXPECT_EQ(recordedMessages()[0].caption, "Information");
     EXPECT_EQ(recordedMessages()[0].kind, MessageKind::Error);
 }
+
+INSTANTIATE_TEST_SUITE_P(Blocks, ImageToDataWriteFailure, ::testing::ValuesIn(kWriteFailureCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
