@@ -16,9 +16,9 @@
 
 namespace {
 
-// One write of a whole 8192 x 8192 image took anywhere from 70 to 850 ms; 4 MiB blocks keep it
-// steady.
-constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{4} << 20;
+// One write of a whole 8192 x 8192 image took anywhere from 70 to 850 ms; blocks of 2 MiB, one
+// filling while the other is written, keep it steady and as fast as 4 MiB ones.
+constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{2} << 20;
 
 // Takes the decoder's rows into the data file beside the target: rows gather in a block of whole
 // rows aligned to a multiple of the block's height, written when a row falls outside it, so rows

@@ -56,7 +56,7 @@ TEST_F(ImageDataFile, WritesHeaderFieldsLittleEndian)
 
 TEST_F(ImageDataFile, WritesPixelArraysLargerThanOneBlock)
 {
-    // 4,400,000 bytes of pixels: one full block of 4 MiB and a part of the next.
+    // 4,400,000 bytes of pixels: two full blocks of 2 MiB and a part of a third.
     const sf::Image image = patternImage(1100, 1000);
     EXPECT_EQ(encrypt(image, "source.tga"), dataFileOf(image));
 }
@@ -64,7 +64,7 @@ TEST_F(ImageDataFile, WritesPixelArraysLargerThanOneBlock)
 TEST_F(ImageDataFile, WritesBottomUpRowsAcrossBlocks)
 {
     // A BMP streams from its last row up: three blocks, each written while the next one fills.
-    const sf::Image image = opaquePatternImage(1100, 2000);
+    const sf::Image image = opaquePatternImage(1100, 1000);
     EXPECT_EQ(encrypt(image, "source.bmp"), dataFileOf(image));
 }
 

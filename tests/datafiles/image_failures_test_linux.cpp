@@ -94,10 +94,10 @@ struct WriteFailureCase {
 const WriteFailureCase kWriteFailureCases[] = {
     // 16392 bytes, written in the one block at the end.
     {"OnlyBlock", patternImage(64, 64), "source.png", 4096},
-    // Two blocks from the bottom up; the first one written already lies past the limit.
-    {"FirstOfTwoBottomUpBlocks", opaquePatternImage(1100, 1000), "source.bmp", 1 << 20},
-    // Three blocks; the second one crosses the limit.
-    {"SecondOfThreeBlocks", patternImage(1100, 2000), "source.tga", 6 << 20},
+    // Three blocks of 2 MiB from the bottom up; the first one written already lies past the limit.
+    {"FirstOfThreeBottomUpBlocks", opaquePatternImage(1100, 1000), "source.bmp", 1 << 20},
+    // Three blocks from the top; the second one crosses the limit.
+    {"SecondOfThreeBlocks", patternImage(1100, 1000), "source.tga", 3 << 20},
 };
 
 void PrintTo(const WriteFailureCase& failure, std::ostream* out)
