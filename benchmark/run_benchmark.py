@@ -392,7 +392,7 @@ set style data histograms
 set style histogram clustered gap 1
 set style fill solid 0.8 border -1
 set logscale y 2
-set yrange [0.25:16]
+set yrange [0.03125:4]
 set ylabel "ratio"
 set xtics rotate by 45 right scale 0
 set bmargin 9
