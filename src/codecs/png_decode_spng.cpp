@@ -48,7 +48,7 @@ bool fileCanHoldRows(std::FILE* file, const spng_ihdr& header)
 }
 
 // 8-bit RGB with no transparent colour, the commonest PNG, is taken as stored and widened here:
-// libspng's own conversion to RGBA took as long as its unfiltering.
+// libspng's own conversion to RGBA took twice as long as this widening.
 bool isOpaqueRgb8(spng_ctx* context, const spng_ihdr& header)
 {
     spng_trns trns{};
