@@ -47,4 +47,4 @@ cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_TSAN=ON
 cmake --build build-tsan -j2 --target app_tests image_data_tests orvantis-kelmrane-convert
 export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
 ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(BackgroundConversionTest\.|ImageDataFile\.Writes.*Block|.*ImageToDataWriteFailure\.|cli_convert$)' "$@"
+  -R '^(BackgroundConversionTest\.|.*ImageAcrossBlocks\.|.*ImageToDataWriteFailure\.|cli_convert$)' "$@"

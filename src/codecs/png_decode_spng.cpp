@@ -74,15 +74,14 @@ DecodeResult decodeRows(spng_ctx* context, const spng_ihdr& header, ImageRowSink
         return DecodeResult::NotDecodable;
     std::vector<unsigned char> row(std::size_t{header.width} * 4);
     std::vector<unsigned char> stored(widen ? std::size_t{header.width} * 3 : 0);
-    unsigned char* decoded = widen ? stored.data() : row.data();
-    const std::size_t decodedBytes = widen ? stored.size() : row.size();
+    std::vector<unsigned char>& decoded = widen ? stored : row;
     if (!sink.start(header.width, header.height))
         return DecodeResult::Stopped;
     for (;;) {
         spng_row_info info{};
         if (spng_get_row_info(context, &info) != 0)
             return DecodeResult::NotDecodable;
-        const int status = spng_decode_row(context, decoded, decodedBytes);
+        const int status = spng_decode_row(context, decoded.data(), decoded.size());
         if (status != 0 && status != SPNG_EOI)
             return DecodeResult::NotDecodable;
         if (widen)

@@ -54,19 +54,6 @@ TEST_F(ImageDataFile, WritesHeaderFieldsLittleEndian)
     EXPECT_EQ(data.size(), 8u + 259 * 2 * 4);
 }
 
-TEST_F(ImageDataFile, WritesPixelArraysLargerThanOneBlock)
-{
-    // 4,400,000 bytes of pixels: two full blocks of 2 MiB and a part of a third.
-    const sf::Image image = patternImage(1100, 1000);
-    EXPECT_EQ(encrypt(image, "source.tga"), dataFileOf(image));
-}
-
-TEST_F(ImageDataFile, WritesBottomUpRowsAcrossBlocks)
-{
-    // A BMP streams from its last row up: three blocks, each written while the next one fills.
-    const sf::Image image = opaquePatternImage(1100, 1000);
-    EXPECT_EQ(encrypt(image, "source.bmp"), dataFileOf(image));
-}
 
 TEST_F(ImageDataFile, ReadsHandMadeDataFile)
 {
@@ -141,6 +128,20 @@ INSTANTIATE_TEST_SUITE_P(Formats, ImageRoundTrip,
                              std::string name = info.param.name;
                              return name.substr(name.find('.') + 1);
                          });
+
+class ImageAcrossBlocks : public ImageDataFile, public ::testing::WithParamInterface<LosslessTarget> {};
+
+TEST_P(ImageAcrossBlocks, WritesEveryRowOnce)
+{
+    // 4,400,000 bytes of pixels: two full blocks of 2 MiB and a part of a third, each written while
+    // the next one fills. A TGA's rows come from the top, a BMP's from its last row up.
+    const sf::Image image = GetParam().keepsAlpha ? patternImage(1100, 1000) : opaquePatternImage(1100, 1000);
+    EXPECT_EQ(encrypt(image, GetParam().name), dataFileOf(image));
+}
+
+INSTANTIATE_TEST_SUITE_P(Sources, ImageAcrossBlocks,
+                         ::testing::Values(LosslessTarget{"source.tga", true}, LosslessTarget{"source.bmp", false}),
+                         [](const auto& info) { return std::string(info.param.name).substr(7); });
 
 class ImageJpegTarget : public ImageDataFile, public ::testing::WithParamInterface<const char*> {};
 
