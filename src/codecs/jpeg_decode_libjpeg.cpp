@@ -3,9 +3,13 @@
 
 #include "decoded_image.hpp"
 #include "image_formats.hpp"
+#include "open_file.hpp"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -131,6 +135,25 @@ DecodeResult deliverRows(JpegJob& job, ImageRowSink& sink)
     return DecodeResult::Decoded;
 }
 
+// Huffman coding spends at least one bit on every block of every component (its DC code), so a
+// file shorter than that cannot hold the image its header claims. Checked before
+// jpeg_start_decompress, which for a progressive file allocates the whole image's coefficients.
+// Arithmetic coding can code a flat area in almost nothing, so it has no such bound.
+bool fileCanHoldBlocks(const jpeg_decompress_struct& info, std::FILE* file)
+{
+    if (info.arith_code)
+        return true;
+    const std::optional<std::uint64_t> bytes = fileLength(file);
+    if (!bytes)
+        return true;
+    std::uint64_t mostBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        mostBlocks = std::max(mostBlocks, std::uint64_t{component.width_in_blocks} * component.height_in_blocks);
+    }
+    return *bytes * 8 >= mostBlocks;
+}
+
 DecodeResult runJpeg(JpegJob& job, std::FILE* file, ImageRowSink& sink)
 {
     jpeg_decompress_struct& info = job.info;
@@ -148,6 +171,8 @@ DecodeResult runJpeg(JpegJob& job, std::FILE* file, ImageRowSink& sink)
     job.error.readingHeader = false;
     if (!fitsImageLimits(info.image_width, info.image_height))
         return DecodeResult::TooLarge;
+    if (!fileCanHoldBlocks(info, file))
+        return DecodeResult::NotDecodable;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
