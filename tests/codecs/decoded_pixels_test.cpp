@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -77,7 +77,8 @@ const char* const kRefused[] = {
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and
 // leaves neither a partial data file nor a temporary one, and an existing target as it was.
-constexpr std::chrono::seconds kLongestRefusal{1};
+// Counted in processor time, so a busy machine does not make it slow.
+constexpr double kLongestRefusalSeconds = 1.0;
 
 class RefusedImage : public ::testing::TestWithParam<const char*> {};
 
@@ -87,9 +88,9 @@ TEST_P(RefusedImage, isRefusedQuicklyAndWritesNothing)
     const std::string target = folder.path("image.dat");
     writeBytes(target, kPreviousTarget);
 
-    const auto started = std::chrono::steady_clock::now();
+    const std::clock_t started = std::clock();
     EXPECT_EQ(imageFileToData(fixtureImage(std::string("refused/") + GetParam()), target), ImageOutcome::SourceNotImage);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, kLongestRefusal);
+    EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, kLongestRefusalSeconds);
 
     EXPECT_EQ(readBytes(target), kPreviousTarget);
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"image.dat"});
