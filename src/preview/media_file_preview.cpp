@@ -90,9 +90,13 @@ PreviewFacts previewMediaFile(const std::string& path, ConversionProgress* progr
             facts.problem = kTooLarge;
         break;
     case DecodeResult::NotDecodable:
-        // The signature was there, the rest was not: SFML's loader would refuse it too.
-        if (!sink.started())
-            return previewSoundFile(path, progress);
+        // TGA's weak signature may have matched a sound; otherwise the rest of the image is not
+        // there, and Image to Data would refuse it too.
+        if (!sink.started()) {
+            PreviewFacts sound = previewSoundFile(path, progress);
+            if (sound.kind == PreviewKind::Sound)
+                return sound;
+        }
         facts.problem = "damaged or cut short: Image to Data refuses it";
         break;
     }
