@@ -48,7 +48,7 @@ void ConverterApp::drawFrame()
         drawDecryptPanel();
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
-    preview.draw(activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
+    preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
 
     drawConversionPopup();
     drawDesktopNotices();

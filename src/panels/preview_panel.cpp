@@ -46,7 +46,7 @@ void drawWaveform(const Waveform& waveform)
 
 }  // namespace
 
-void PreviewPanel::draw(int activePanel, const PathField& source, int decryptMode)
+void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode)
 {
     worker_.show({pathText(source), modeOf(activePanel, decryptMode)});
     const PreviewWorker::State state = worker_.state();
@@ -64,7 +64,7 @@ void PreviewPanel::draw(int activePanel, const PathField& source, int decryptMod
         ImGui::Text("reading... %d %%", percent);
     } else {
         const PreviewFacts& facts = *state.facts;
-        if (facts.thumbnail) {
+        if (facts.thumbnail && window.isOpen()) {
             drawThumbnail(state.facts);
             ImGui::SameLine();
         } else if (!facts.waveform.columns.empty()) {
@@ -86,13 +86,15 @@ void PreviewPanel::drawThumbnail(const std::shared_ptr<const PreviewFacts>& fact
     const Thumbnail& thumbnail = *facts->thumbnail;
     if (textureFacts_ != facts) {
         // Uploaded once per preview, on this thread, which holds the window's GL context.
-        if (!texture_.create(thumbnail.width, thumbnail.height))
+        if (!texture_)
+            texture_ = std::make_unique<sf::Texture>();
+        if (!texture_->create(thumbnail.width, thumbnail.height))
             return;
-        texture_.update(thumbnail.rgba.data());
+        texture_->update(thumbnail.rgba.data());
         textureFacts_ = facts;
     }
     // Our binding draws through ImGui's OpenGL renderer, whose texture IDs are GL texture names.
-    const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_.getNativeHandle()));
+    const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_->getNativeHandle()));
     ImGui::Image(id, ImVec2(static_cast<float>(thumbnail.width), static_cast<float>(thumbnail.height)));
 }
 

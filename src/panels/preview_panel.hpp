@@ -7,13 +7,15 @@
 #include "preview/preview_worker.hpp"
 
 #include <SFML/Graphics/Texture.hpp>
+#include <SFML/Window/Window.hpp>
 
 #include <memory>
 
 class PreviewPanel {
 public:
     // activePanel and decryptMode as ConverterApp holds them; source is the active panel's field.
-    void draw(int activePanel, const PathField& source, int decryptMode);
+    // Thumbnails need the window's GL context: without an open window they are left out.
+    void draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode);
     // True when the preview has something new to draw: a finished preview, or a reading's progress.
     bool wantsFrame();
 
@@ -22,5 +24,5 @@ private:
 
     PreviewWorker worker_;
     std::shared_ptr<const PreviewFacts> textureFacts_;  // whose thumbnail the texture holds
-    sf::Texture texture_;
+    std::unique_ptr<sf::Texture> texture_;  // made with the first thumbnail: it needs a GL context
 };
