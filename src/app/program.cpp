@@ -64,7 +64,7 @@ int runProgram(int, char**)
             }
         }
         const sf::Time now = uptime.getElapsedTime();
-        if (input || ImGui::SFML::InputPending() || app.converting())
+        if (input || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
         if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput)) {
             sf::sleep(kIdleSleep);
