@@ -39,10 +39,24 @@ def source_of_file(path):
     return None
 
 
-def link_inputs(link_txt):
-    """The archives and libraries a CMake link command names."""
+def link_tokens(link_txt):
+    """The words of a CMake link command, with its response files (@file) read in."""
+    folder = os.path.dirname(os.path.dirname(os.path.dirname(link_txt)))
+    tokens = []
     with open(link_txt) as f:
-        return [token for token in shlex.split(f.read()) if re.search(r"\.(a|so[.0-9]*|dll\.a)$", token)]
+        for token in shlex.split(f.read()):
+            if token.startswith("@"):
+                with open(os.path.join(folder, token[1:])) as rsp:
+                    tokens += shlex.split(rsp.read())
+            else:
+                tokens.append(token)
+    return tokens
+
+
+def link_archives(link_txt):
+    """The static archives a link command names. Import libraries (.dll.a) are left to the
+    program's own list of the DLLs it imports: linking one imports nothing by itself."""
+    return [t for t in link_tokens(link_txt) if t.endswith(".a") and not t.endswith(".dll.a")]
 
 
 def linux_sources(build_dir):
@@ -56,14 +70,17 @@ def linux_sources(build_dir):
                 sys.exit(f"FAIL: {program} needs {name}, which ldd does not resolve")
             found.setdefault(source_or_fail(resolved[name], program), set()).add(program)
         link_txt = glob.glob(os.path.join(build_dir, "src", "CMakeFiles", f"{program}.dir", "link.txt"))
-        for archive in link_inputs(link_txt[0]) if link_txt else []:
-            if archive.endswith(".a") and os.path.isabs(archive) and not archive.startswith(build_dir):
+        for archive in link_archives(link_txt[0]) if link_txt else []:
+            if os.path.isabs(archive) and not archive.startswith(os.path.abspath(build_dir)):
                 found.setdefault(source_or_fail(archive, program), set()).add(program)
-        symbols = run("nm", "--defined-only", binary)
-        for source, symbol in HEADER_ONLY.items():
-            if symbol.search(symbols):
-                found.setdefault(source, set()).add(program)
+        add_header_only(found, run("nm", "--defined-only", binary), program)
     return found
+
+
+def add_header_only(found, symbols, program):
+    for source, symbol in HEADER_ONLY.items():
+        if symbol.search(symbols):
+            found.setdefault(source, set()).add(program)
 
 
 def source_or_fail(path, program):
@@ -91,9 +108,9 @@ def windows_sources(tree, prefix):
             if matches:
                 found.setdefault(owner[matches[0]], set()).add(program)
         link_txt = os.path.join(tree, "src", "CMakeFiles", f"{program}.dir", "link.txt")
-        with open(link_txt) as f:
-            static_runtime = "-static" in shlex.split(f.read())
-        for archive in link_inputs(link_txt):
+        add_header_only(found, run("x86_64-w64-mingw32-nm", "--defined-only", exe), program)
+        static_runtime = "-static" in link_tokens(link_txt)
+        for archive in link_archives(link_txt):
             path = os.path.normpath(archive if os.path.isabs(archive) else os.path.join(tree, archive))
             if path.startswith(os.path.normpath(prefix) + os.sep):
                 rel = os.path.relpath(path, prefix)
@@ -163,6 +180,7 @@ def main():
             if source not in checked:
                 failures.append(f"{entry['name']} ({source}) is listed, but neither platform links it")
 
+    sys.stdout.flush()
     for failure in failures:
         print("FAIL: " + failure, file=sys.stderr)
     if failures:
