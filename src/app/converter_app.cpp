@@ -1,8 +1,8 @@
 #include "converter_app.hpp"
 
 #include "datafiles/image_conversions.hpp"
-#include "desktop/desktop_services.hpp"
 #include "panels/panel_window.hpp"
+#include "panels/window_notices.hpp"
 
 #include <imgui.h>
 
@@ -20,7 +20,8 @@ void ConverterApp::drawFrame()
     if (outcomeToShow) {
         const ImageOutcome outcome = *outcomeToShow;
         outcomeToShow.reset();
-        showImageOutcome(window, outcome);
+        const OutcomeBox box = imageOutcomeBox(outcome);
+        showBox(box.text, box.caption, box.kind);
     }
 
     // While a conversion runs nothing here takes input; the popup's dimming shows it, so the
@@ -50,15 +51,49 @@ void ConverterApp::drawFrame()
     ImGui::PopStyleVar();
 
     drawConversionPopup();
-    drawDesktopNotices();
+    drawWindowNotices();
 }
 
 void ConverterApp::drawEncryptPanel()
 {
-    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode}, window, [this] { runEncrypt(); });
+    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode}, 
+              {[this] { chooseFileInto(encryptSourcePath); }, [this] { runEncrypt(); }});
 }
 
 void ConverterApp::drawDecryptPanel()
 {
-    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode}, window, [this] { runDecrypt(); });
+    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode}, 
+              {[this] { chooseFileInto(decryptSourcePath); }, [this] { runDecrypt(); }});
+}
+
+void ConverterApp::chooseFileInto(PathField& field)
+{
+    const DialogResult chosen = runFileChooser(window);
+    modalDialogRan = modalDialogRan || chosen.dialogRan();
+    if (chosen.status == DialogStatus::Failed || chosen.status == DialogStatus::Unavailable) {
+        const char* text = chosen.status == DialogStatus::Unavailable
+                               ? "There is no file chooser; type the path into the field instead."
+                               : "The file chooser could not be shown; type the path into the field instead.";
+        postWindowNotice("OpenFile", text, chosen.why, MessageKind::Error);
+        return;
+    }
+    if (chosen.status != DialogStatus::Done)
+        return;
+    if (!setPathText(field, chosen.path))
+        showBox("The chosen file's path is too long (more than 254 bytes).", "Error", MessageKind::Error);
+}
+
+void ConverterApp::showBox(const std::string& text, const std::string& caption, MessageKind kind)
+{
+    const DialogResult shown = runMessageBox(window, text, caption, kind);
+    modalDialogRan = modalDialogRan || shown.dialogRan();
+    if (shown.status != DialogStatus::Done)
+        postWindowNotice(caption, text, shown.why, kind);
+}
+
+bool ConverterApp::takeModalDialogRan()
+{
+    const bool ran = modalDialogRan;
+    modalDialogRan = false;
+    return ran;
 }

@@ -4,6 +4,7 @@
 // frames go on; its outcome is shown on the UI thread once it ends.
 
 #include "background_conversion.hpp"
+#include "desktop/desktop_services.hpp"
 #include "panels/path_field.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -33,6 +34,10 @@ public:
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
 
+    // Whether a desktop dialog held up a frame since the last call: the frame loop then drops the
+    // input that went stale meanwhile and draws what follows.
+    bool takeModalDialogRan();
+
     sf::RenderWindow& window;
     int activePanel = 0;  // 0 = Encrypt, 1 = Decrypt
     PathField encryptSourcePath{};
@@ -50,7 +55,13 @@ private:
                  const ConversionFunctions::Image& imageConvert, const ConversionFunctions::Audio& audioConvert);
     void startConversion(const char* title, const std::string& source, const std::string& target, ConversionJob job);
     void drawConversionPopup();
+    // OpenFile: the chosen path replaces the field; cancel leaves it as it was, and so does a
+    // path too long for it, which the user is told about.
+    void chooseFileInto(PathField& field);
+    // A message box; what the desktop cannot show appears as a notice in our window instead.
+    void showBox(const std::string& text, const std::string& caption, MessageKind kind);
 
     std::unique_ptr<BackgroundConversion> running;
     std::optional<ImageOutcome> outcomeToShow;
+    bool modalDialogRan = false;
 };

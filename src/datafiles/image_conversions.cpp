@@ -1,15 +1,19 @@
 #include "image_conversions.hpp"
 
-#include "desktop/desktop_services.hpp"
 #include "outcome_text.hpp"
 
-void showImageOutcome(sf::Window& window, ImageOutcome outcome)
+OutcomeBox imageOutcomeBox(ImageOutcome outcome)
 {
     // "Information" is the caption of both failures to write, shown with the error icon.
     const bool sourceRefused = outcome == ImageOutcome::SourceNotImage || outcome == ImageOutcome::SourceTooLarge;
     const char* caption = succeeded(outcome) ? "Info" : sourceRefused ? "Error" : "Information";
-    showMessage(window, imageOutcomeText(outcome), caption,
-                succeeded(outcome) ? MessageKind::Information : MessageKind::Error);
+    return {imageOutcomeText(outcome), caption, succeeded(outcome) ? MessageKind::Information : MessageKind::Error};
+}
+
+void showImageOutcome(sf::Window& window, ImageOutcome outcome)
+{
+    const OutcomeBox box = imageOutcomeBox(outcome);
+    showMessage(window, box.text, box.caption, box.kind);
 }
 
 void convertImageToData(const std::string& source, const std::string& target, sf::Window& window)

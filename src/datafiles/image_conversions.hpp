@@ -3,6 +3,8 @@
 
 #include "image_data.hpp"
 
+#include "desktop/desktop_services.hpp"
+
 #include <SFML/Window/Window.hpp>
 
 #include <string>
@@ -10,5 +12,12 @@
 void convertImageToData(const std::string& source, const std::string& target, sf::Window& window);
 void convertDataToImage(const std::string& source, const std::string& target, sf::Window& window);
 
+struct OutcomeBox {
+    const char* text;
+    const char* caption;
+    MessageKind kind;
+};
+
 // The one place an outcome becomes a message box.
+OutcomeBox imageOutcomeBox(ImageOutcome outcome);
 void showImageOutcome(sf::Window& window, ImageOutcome outcome);
