@@ -1,4 +1,5 @@
 #include "codecs/little_endian.hpp"
+#include "datafiles/audio_data.hpp"
 #include "datafiles/scratch_folder.hpp"
 #include "support/converter_app_fixture.hpp"
 
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -73,8 +76,8 @@ class BackgroundConversionTest : public ConverterAppTest {
 protected:
     BackgroundConversionTest()
     {
-        app->conversions.imageToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
-            return gate.wait(*progress) ? ImageOutcome::Encrypted : ImageOutcome::Cancelled;
+        app->modes[0][0].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
+            return gate.wait(progress) ? ConversionReport{imageOutcomeBox(ImageOutcome::Encrypted)} : ConversionReport{};
         };
         setPathText(app->encryptSourcePath, "/pictures/a.png");
         setPathText(app->encryptTargetPath, "/data/a.dat");
@@ -186,9 +189,9 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
     gate.release();
     for (int mode : {0, 1}) {
         app->encryptMode = mode;
-        app->conversions.audioToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
-            gate.wait(*progress);
-            return AudioOutcome::Encrypted;
+        app->modes[0][1].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
+            gate.wait(progress);
+            return ConversionReport{};
         };
         driver.click(kRunButton);
         ASSERT_TRUE(driver.framesUntil([&] {
@@ -214,11 +217,10 @@ TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndT
     writeBytes(folder.path("back.wav"), oldTarget);
 
     AudioOutcome outcome = AudioOutcome::Decrypted;
-    app->conversions.dataToAudio = [&](const std::string& source, const std::string& target,
-                                       ConversionProgress* progress) {
-        gate.wait(*progress);
-        outcome = dataToAudioFile(source, target, progress);
-        return outcome;
+    app->modes[1][1].job = [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
+        gate.wait(progress);
+        outcome = dataToAudioFile(source, target, &progress);
+        return ConversionReport{};
     };
     app->activePanel = 1;
     app->decryptMode = 1;
@@ -240,6 +242,39 @@ TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndT
     driver.frame();
     EXPECT_FALSE(popupShown());
     EXPECT_TRUE(recordedMessages().empty());
+}
+
+// A conversion that throws fails as a failed one does instead of ending the program: an image
+// one with its direction's error box, an audio one silently, as audio conversions fail.
+TEST_F(BackgroundConversionTest, ConversionThatThrowsEndsAsAFailedOne)
+{
+    struct ThrowCase {
+        int panel, mode;
+        std::optional<RecordedMessage> box;
+    };
+    const ThrowCase cases[] = {
+        {0, 0, RecordedMessage{"Failed To Encrypt.", "Information", MessageKind::Error}},
+        {1, 0, RecordedMessage{"Failed To Decrypt..", "Information", MessageKind::Error}},
+        {0, 1, std::nullopt},
+        {1, 1, std::nullopt},
+    };
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panel) + "," + std::to_string(c.mode));
+        resetRecordingDesktop();
+        app->modes[c.panel][c.mode].job = [](const std::string&, const std::string&,
+                                             ConversionProgress&) -> ConversionReport { throw std::bad_alloc(); };
+        app->activePanel = c.panel;
+        app->encryptMode = app->decryptMode = c.mode;
+        driver.frame();
+        driver.click(kRunButton);
+        ASSERT_TRUE(driver.framesUntil([&] { return !app->converting(); }));
+        ASSERT_EQ(recordedMessages().size(), c.box ? 1u : 0u);
+        if (c.box) {
+            EXPECT_EQ(recordedMessages()[0].text, c.box->text);
+            EXPECT_EQ(recordedMessages()[0].caption, c.box->caption);
+            EXPECT_EQ(recordedMessages()[0].kind, c.box->kind);
+        }
+    }
 }
 
 }  // namespace

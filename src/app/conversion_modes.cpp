@@ -1,0 +1,20 @@
+#include "conversion_modes.hpp"
+
+#include "panels/panel_window.hpp"
+
+ConversionModes windowConversionModes()
+{
+    return {{
+        {{{kEncryptPanelText.modes[0], convertImageToData, ImageOutcome::TargetNotWritable},
+          {kEncryptPanelText.modes[1], convertAudioToData, std::nullopt}}},
+        {{{kDecryptPanelText.modes[0], convertDataToImage, ImageOutcome::ImageNotSaved},
+          {kDecryptPanelText.modes[1], convertDataToAudio, std::nullopt}}},
+    }};
+}
+
+ConversionReport thrownReport(const ConversionMode& mode)
+{
+    if (!mode.failure)
+        return {};
+    return {imageOutcomeBox(*mode.failure)};
+}
