@@ -2,6 +2,8 @@
 
 #include "datafiles/target_file.hpp"
 
+#include <exception>
+
 namespace {
 
 std::string fileName(const std::string& path)
@@ -20,8 +22,10 @@ BackgroundConversion::BackgroundConversion(const ConversionMode& mode, const std
         // conversion, not the end of the program.
         try {
             report_ = mode.job(source, target, progress_);
+        } catch (const std::exception& error) {
+            report_ = thrownReport(mode, error.what());
         } catch (...) {
-            report_ = thrownReport(mode);
+            report_ = thrownReport(mode, "an unknown error");
         }
         finished_.store(true, std::memory_order_release);
     })
@@ -30,6 +34,6 @@ BackgroundConversion::BackgroundConversion(const ConversionMode& mode, const std
 
 BackgroundConversion::~BackgroundConversion()
 {
-    progress_.cancelRequested.store(true, std::memory_order_relaxed);
+    cancel();
     worker_.join();
 }

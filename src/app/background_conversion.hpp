@@ -25,6 +25,10 @@ public:
     float elapsedSeconds() const { return clock_.getElapsedTime().asSeconds(); }
     const ConversionProgress& progress() const { return progress_; }
 
+    // Stops the conversion at its next block; it then reports that it was cancelled.
+    void cancel() { progress_.cancelRequested.store(true, std::memory_order_relaxed); }
+    bool cancelRequested() const { return progress_.cancelRequested.load(std::memory_order_relaxed); }
+
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     // Only once finished() has been true.
     const ConversionReport& report() const { return report_; }

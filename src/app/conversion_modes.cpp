@@ -12,9 +12,10 @@ ConversionModes windowConversionModes()
     }};
 }
 
-ConversionReport thrownReport(const ConversionMode& mode)
+ConversionReport thrownReport(const ConversionMode& mode, const std::string& what)
 {
-    if (!mode.failure)
-        return {};
-    return {imageOutcomeBox(*mode.failure)};
+    ConversionReport report{std::nullopt, failedLine(mode.title, "the conversion failed (" + what + ")")};
+    if (mode.failure)
+        report.box = imageOutcomeBox(*mode.failure);
+    return report;
 }

@@ -24,5 +24,6 @@ using ConversionModes = std::array<std::array<ConversionMode, 2>, 2>;
 
 ConversionModes windowConversionModes();
 
-// What the user is told when mode's job ended with an exception instead of a report.
-ConversionReport thrownReport(const ConversionMode& mode);
+// What the user is told when mode's job ended with an exception instead of a report; what is
+// the exception's own text.
+ConversionReport thrownReport(const ConversionMode& mode, const std::string& what);

@@ -57,6 +57,7 @@ void ConverterApp::drawFrame()
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
 
+    drawResultLine();
     drawConversionPopup();
     drawWindowNotices();
 }
@@ -112,6 +113,7 @@ void ConverterApp::drawConversionPopup()
     // Its box comes once the popup has gone from the screen.
     if (finished && !popupOpen) {
         boxToShow = conversion.report().box;
+        lastResult = conversion.report().line;
         running.reset();
         return;
     }
@@ -140,11 +142,30 @@ void ConverterApp::drawConversionPopup()
     ImGui::ProgressBar(fraction, ImVec2(-1, 0), percent);
     const int seconds = static_cast<int>(elapsed);
     ImGui::Text("Elapsed %d:%02d", seconds / 60, seconds % 60);
+    // Once pressed it has done its part: the conversion stops at its next block.
+    ImGui::BeginDisabled(conversion.cancelRequested());
+    if (ImGui::Button("Cancel", ImVec2(120, 0)))
+        running->cancel();
+    ImGui::EndDisabled();
     if (finished) {
         ImGui::CloseCurrentPopup();
         popupOpen = false;
     }
     ImGui::EndPopup();
+}
+
+void ConverterApp::drawResultLine()
+{
+    if (lastResult.empty())
+        return;
+    // The free strip below the panels' last window, as a status line: no frame, no input.
+    ImGui::SetNextWindowPos(ImVec2(50, 568), ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(700, 30), ImGuiCond_Always);
+    ImGui::Begin("Result", nullptr,
+                 kPanelWindowFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::TextUnformatted(lastResult.c_str());
+    ImGui::End();
 }
 
 void ConverterApp::chooseFileInto(PathField& field)

@@ -33,6 +33,9 @@ public:
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
 
+    // The last conversion's result line: what it wrote, or why it wrote nothing; empty before the first.
+    const std::string& resultLine() const { return lastResult; }
+
     // Whether a desktop dialog held up a frame since the last call: the frame loop then drops the
     // input that went stale meanwhile and draws what follows.
     bool takeModalDialogRan();
@@ -51,6 +54,7 @@ public:
 private:
     void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target);
     void drawConversionPopup();
+    void drawResultLine();
     // OpenFile: the chosen path replaces the field; cancel leaves it as it was, and so does a
     // path too long for it, which the user is told about.
     void chooseFileInto(PathField& field);
@@ -61,5 +65,6 @@ private:
     std::unique_ptr<BackgroundConversion> running;
     bool popupOpen = false;
     std::optional<MessageText> boxToShow;
+    std::string lastResult;
     bool modalDialogRan = false;
 };
