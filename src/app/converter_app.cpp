@@ -130,8 +130,11 @@ void ConverterApp::drawConversionPopup()
     ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(kPopupName, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                    ImGuiWindowFlags_NoSavedSettings))
+                                    ImGuiWindowFlags_NoSavedSettings)) {
+        // Not open after all: opened again next frame, or the outcome follows.
+        popupOpen = false;
         return;
+    }
     ImGui::Text("%s", conversion.title().c_str());
     ImGui::Text("%s", conversion.files().c_str());
     const std::uint64_t total = conversion.progress().total.load(std::memory_order_relaxed);
