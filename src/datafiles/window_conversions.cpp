@@ -128,6 +128,12 @@ std::string audioLine(const std::string& written, const DataHeader& header)
            (header.second == 1 ? " channel, " : " channels, ") + duration;
 }
 
+// Written, though its data file can no longer be read back (replaced or removed meanwhile).
+std::string writtenLine(const std::string& written)
+{
+    return fileName(written) + ": written";
+}
+
 std::string imageFailure(ImageOutcome outcome, const std::string& source, const std::string& target)
 {
     switch (outcome) {
@@ -163,11 +169,11 @@ ConversionReport imageReport(const char* title, ImageOutcome outcome, const std:
 {
     if (outcome == ImageOutcome::Cancelled)
         return {std::nullopt, cancelledLine(title)};
-    ConversionReport report{imageOutcomeBox(outcome), {}};
-    const std::string& data = outcome == ImageOutcome::Encrypted ? target : source;
-    const std::optional<DataHeader> header = succeeded(outcome) ? readDataHeader(data) : std::nullopt;
-    report.line = header ? imageLine(target, header->first, header->second, start)
-                         : failedLine(title, imageFailure(outcome, source, target));
+    ConversionReport report{imageOutcomeBox(outcome), failedLine(title, imageFailure(outcome, source, target))};
+    if (succeeded(outcome)) {
+        const std::optional<DataHeader> header = readDataHeader(outcome == ImageOutcome::Encrypted ? target : source);
+        report.line = header ? imageLine(target, header->first, header->second, start) : writtenLine(target);
+    }
     return report;
 }
 
@@ -176,9 +182,10 @@ ConversionReport audioReport(const char* title, AudioOutcome outcome, const std:
 {
     if (outcome == AudioOutcome::Cancelled)
         return {std::nullopt, cancelledLine(title)};
-    const std::string& data = outcome == AudioOutcome::Encrypted ? target : source;
-    const std::optional<DataHeader> header = succeeded(outcome) ? readDataHeader(data) : std::nullopt;
-    return {std::nullopt, header ? audioLine(target, *header) : failedLine(title, audioFailure(outcome, source, target))};
+    if (!succeeded(outcome))
+        return {std::nullopt, failedLine(title, audioFailure(outcome, source, target))};
+    const std::optional<DataHeader> header = readDataHeader(outcome == AudioOutcome::Encrypted ? target : source);
+    return {std::nullopt, header ? audioLine(target, *header) : writtenLine(target)};
 }
 
 }  // namespace
