@@ -1,49 +1,48 @@
 #pragma once
-// A conversion on a worker thread. The worker and the UI thread share only ConversionShared:
-// the progress with its cancel flag, and the outcome, which the worker writes before it sets
-// `finished` (release) and the UI thread reads only after it has seen `finished` (acquire).
+// One conversion on a worker thread of its own: started by the constructor, stopped at its next
+// block and joined by the destructor. The worker and the UI thread share only the progress with
+// its cancel flag, and the report, which the worker writes before it sets `finished` (release)
+// and the UI thread reads only after it has seen `finished` (acquire).
 
-#include "datafiles/audio_data.hpp"
-#include "datafiles/image_data.hpp"
+#include "conversion_modes.hpp"
 
 #include <SFML/System/Clock.hpp>
 
 #include <atomic>
-#include <functional>
-#include <optional>
 #include <string>
 #include <thread>
 
-// The four conversions as the buttons call them.
-struct ConversionFunctions {
-    using Image = std::function<ImageOutcome(const std::string&, const std::string&, ConversionProgress*)>;
-    using Audio = std::function<AudioOutcome(const std::string&, const std::string&, ConversionProgress*)>;
-    Image imageToData = imageFileToData;
-    Image dataToImage = dataToImageFile;
-    Audio audioToData = audioFileToData;
-    Audio dataToAudio = dataToAudioFile;
+class BackgroundConversion {
+public:
+    BackgroundConversion(const ConversionMode& mode, const std::string& source, const std::string& target);
+    ~BackgroundConversion();
+    BackgroundConversion(const BackgroundConversion&) = delete;
+    BackgroundConversion& operator=(const BackgroundConversion&) = delete;
+
+    const std::string& title() const { return title_; }
+    // Source and target file names, for the popup.
+    const std::string& files() const { return files_; }
+    float elapsedSeconds() const { return clock_.getElapsedTime().asSeconds(); }
+    const ConversionProgress& progress() const { return progress_; }
+
+    // Stops the conversion at its next block; it then reports that it was cancelled.
+    void cancel() { progress_.cancelRequested.store(true, std::memory_order_relaxed); }
+    bool cancelRequested() const { return progress_.cancelRequested.load(std::memory_order_relaxed); }
+
+    bool finished() const { return finished_.load(std::memory_order_acquire); }
+    // Only once finished() has been true.
+    const ConversionReport& report() const { return report_; }
+
+private:
+    std::string title_;
+    std::string files_;
+    sf::Clock clock_;
+    ConversionProgress progress_;
+    ConversionReport report_;
+    std::atomic<bool> finished_{false};
+    // Last: the worker starts once everything it uses exists.
+    std::thread worker_;
 };
-
-// Runs on the worker; returns the image outcome to show in a box, or nothing (audio).
-using ConversionJob = std::function<std::optional<ImageOutcome>(ConversionProgress&)>;
-
-struct ConversionShared {
-    ConversionProgress progress;
-    std::optional<ImageOutcome> outcome;
-    std::atomic<bool> finished{false};
-};
-
-struct BackgroundConversion {
-    std::string title;  // the mode, e.g. "Image to Data"
-    std::string files;  // source and target file names
-    sf::Clock clock;
-    bool popupOpen = false;
-    ConversionShared shared;
-    std::thread worker;
-};
-
-// Starts job on a new worker thread that reports into conversion.shared.
-void startWorker(BackgroundConversion& conversion, ConversionJob job);
 
 // Seconds after which a running conversion shows its popup: shorter ones show none, so nothing
 // flickers.

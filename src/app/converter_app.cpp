@@ -1,10 +1,18 @@
 #include "converter_app.hpp"
 
-#include "datafiles/image_conversions.hpp"
-#include "desktop/desktop_services.hpp"
 #include "panels/panel_window.hpp"
+#include "panels/window_notices.hpp"
 
 #include <imgui.h>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+const char* const kPopupName = "Converting";
+
+}  // namespace
 
 ConverterApp::ConverterApp(sf::RenderWindow& window)
     : window(window)
@@ -17,10 +25,10 @@ ConverterApp::ConverterApp(sf::RenderWindow& window)
 void ConverterApp::drawFrame()
 {
     // The box comes only now, so that the frame on screen behind it no longer shows the popup.
-    if (outcomeToShow) {
-        const ImageOutcome outcome = *outcomeToShow;
-        outcomeToShow.reset();
-        showImageOutcome(window, outcome);
+    if (boxToShow) {
+        const MessageText box = *boxToShow;
+        boxToShow.reset();
+        showBox(box);
     }
 
     // While a conversion runs nothing here takes input; the popup's dimming shows it, so the
@@ -50,16 +58,148 @@ void ConverterApp::drawFrame()
     ImGui::PopStyleVar();
     preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
 
+    drawResultLine();
     drawConversionPopup();
-    drawDesktopNotices();
+    drawWindowNotices();
 }
 
 void ConverterApp::drawEncryptPanel()
 {
-    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode}, window, [this] { runEncrypt(); });
+    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode},
+              {[this] { chooseFileInto(encryptSourcePath); }, [this] { runEncrypt(); }});
 }
 
 void ConverterApp::drawDecryptPanel()
 {
-    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode}, window, [this] { runDecrypt(); });
+    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode},
+              {[this] { chooseFileInto(decryptSourcePath); }, [this] { runDecrypt(); }});
+}
+
+void ConverterApp::runEncrypt()
+{
+    startConversion(modes[0][encryptMode], encryptSourcePath, encryptTargetPath);
+}
+
+void ConverterApp::runDecrypt()
+{
+    startConversion(modes[1][decryptMode], decryptSourcePath, decryptTargetPath);
+}
+
+bool ConverterApp::converting() const
+{
+    return running != nullptr || boxToShow.has_value();
+}
+
+void ConverterApp::startConversion(const ConversionMode& mode, const PathField& source, const PathField& target)
+{
+    if (converting())
+        return;
+    running = std::make_unique<BackgroundConversion>(mode, pathText(source), pathText(target));
+}
+
+void ConverterApp::cancelConversion()
+{
+    // The popup, if any, is left to the window that closes with it.
+    boxToShow.reset();
+    running.reset();
+    popupOpen = false;
+}
+
+void ConverterApp::drawConversionPopup()
+{
+    if (!running)
+        return;
+    const BackgroundConversion& conversion = *running;
+    const bool finished = conversion.finished();
+    // Its box comes once the popup has gone from the screen.
+    if (finished && !popupOpen) {
+        boxToShow = conversion.report().box;
+        lastResult = conversion.report().line;
+        running.reset();
+        return;
+    }
+
+    const float elapsed = conversion.elapsedSeconds();
+    if (!popupOpen) {
+        if (elapsed < kPopupDelaySeconds)
+            return;
+        ImGui::OpenPopup(kPopupName);
+        popupOpen = true;
+    }
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
+    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
+    if (!ImGui::BeginPopupModal(kPopupName, nullptr,
+                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
+                                    ImGuiWindowFlags_NoSavedSettings)) {
+        // Not open after all: opened again next frame, or the outcome follows.
+        popupOpen = false;
+        return;
+    }
+    ImGui::Text("%s", conversion.title().c_str());
+    ImGui::Text("%s", conversion.files().c_str());
+    const std::uint64_t total = conversion.progress().total.load(std::memory_order_relaxed);
+    const std::uint64_t done = std::min(conversion.progress().done.load(std::memory_order_relaxed), total);
+    const float fraction = total > 0 ? static_cast<float>(static_cast<double>(done) / static_cast<double>(total)) : 0.0f;
+    char percent[16];
+    std::snprintf(percent, sizeof percent, "%d %%", static_cast<int>(fraction * 100));
+    ImGui::ProgressBar(fraction, ImVec2(-1, 0), percent);
+    const int seconds = static_cast<int>(elapsed);
+    ImGui::Text("Elapsed %d:%02d", seconds / 60, seconds % 60);
+    // Once pressed it has done its part: the conversion stops at its next block.
+    ImGui::BeginDisabled(conversion.cancelRequested());
+    if (ImGui::Button("Cancel", ImVec2(120, 0)))
+        running->cancel();
+    ImGui::EndDisabled();
+    if (finished) {
+        ImGui::CloseCurrentPopup();
+        popupOpen = false;
+    }
+    ImGui::EndPopup();
+}
+
+void ConverterApp::drawResultLine()
+{
+    if (lastResult.empty())
+        return;
+    // The free strip below the panels' last window, as a status line: no frame, no input.
+    ImGui::SetNextWindowPos(ImVec2(50, 568), ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(ImVec2(700, 30), ImGuiCond_Always);
+    ImGui::Begin("Result", nullptr,
+                 kPanelWindowFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
+                     ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
+    ImGui::TextUnformatted(lastResult.c_str());
+    ImGui::End();
+}
+
+void ConverterApp::chooseFileInto(PathField& field)
+{
+    const DialogResult chosen = runFileChooser(window);
+    modalDialogRan = modalDialogRan || chosen.dialogRan();
+    if (chosen.status == DialogStatus::Failed || chosen.status == DialogStatus::Unavailable) {
+        const char* text = chosen.status == DialogStatus::Unavailable
+                               ? "There is no file chooser; type the path into the field instead."
+                               : "The file chooser could not be shown; type the path into the field instead.";
+        postWindowNotice("OpenFile", text, chosen.why, MessageKind::Error);
+        return;
+    }
+    if (chosen.status != DialogStatus::Done)
+        return;
+    if (!setPathText(field, chosen.path))
+        showBox({"The chosen file's path is too long (more than 254 bytes).", "Error", MessageKind::Error});
+}
+
+void ConverterApp::showBox(const MessageText& message)
+{
+    const DialogResult shown = runMessageBox(window, message.text, message.caption, message.kind);
+    modalDialogRan = modalDialogRan || shown.dialogRan();
+    if (shown.status != DialogStatus::Done)
+        postWindowNotice(message.caption, message.text, shown.why, message.kind);
+}
+
+bool ConverterApp::takeModalDialogRan()
+{
+    const bool ran = modalDialogRan;
+    modalDialogRan = false;
+    return ran;
 }

@@ -4,6 +4,8 @@
 // frames go on; its outcome is shown on the UI thread once it ends.
 
 #include "background_conversion.hpp"
+#include "conversion_modes.hpp"
+#include "desktop/desktop_services.hpp"
 #include "panels/path_field.hpp"
 #include "panels/preview_panel.hpp"
 
@@ -17,8 +19,6 @@ class ConverterApp {
 public:
     // Needs the ImGui context that ImGui::SFML::Init created.
     explicit ConverterApp(sf::RenderWindow& window);
-    // Cancels a running conversion and waits for its worker.
-    ~ConverterApp();
     ConverterApp(const ConverterApp&) = delete;
     ConverterApp& operator=(const ConverterApp&) = delete;
 
@@ -34,6 +34,13 @@ public:
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
 
+    // The last conversion's result line: what it wrote, or why it wrote nothing; empty before the first.
+    const std::string& resultLine() const { return lastResult; }
+
+    // Whether a desktop dialog held up a frame since the last call: the frame loop then drops the
+    // input that went stale meanwhile and draws what follows.
+    bool takeModalDialogRan();
+
     sf::RenderWindow& window;
     int activePanel = 0;  // 0 = Encrypt, 1 = Decrypt
     PathField encryptSourcePath{};
@@ -42,18 +49,25 @@ public:
     PathField decryptSourcePath{};
     PathField decryptTargetPath{};
     int decryptMode = 0;  // 0 = Data to Image, 1 = Data to Audio
-    // What the four modes run; tests put stand-ins here.
-    ConversionFunctions conversions;
+    // What the four modes run, [activePanel][mode]; tests put stand-ins here.
+    ConversionModes modes = windowConversionModes();
     // What the active panel's source file holds, beside the panels.
     PreviewPanel preview;
 
 private:
-    // Starts the panel's chosen mode: title is its name, image whether it is the image one.
-    void runMode(const char* title, bool image, const PathField& sourceField, const PathField& targetField,
-                 const ConversionFunctions::Image& imageConvert, const ConversionFunctions::Audio& audioConvert);
-    void startConversion(const char* title, const std::string& source, const std::string& target, ConversionJob job);
+    void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target);
     void drawConversionPopup();
+    void drawResultLine();
+    // OpenFile: the chosen path replaces the field; cancel leaves it as it was, and so does a
+    // path too long for it, which the user is told about.
+    void chooseFileInto(PathField& field);
+    // A message box; what the desktop cannot show appears as a notice in our window instead.
+    void showBox(const MessageText& message);
 
+    // Its destructor stops and joins the worker, also when the app goes with a conversion running.
     std::unique_ptr<BackgroundConversion> running;
-    std::optional<ImageOutcome> outcomeToShow;
+    bool popupOpen = false;
+    std::optional<MessageText> boxToShow;
+    std::string lastResult;
+    bool modalDialogRan = false;
 };

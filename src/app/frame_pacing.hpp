@@ -5,7 +5,8 @@
 #include <SFML/System/Time.hpp>
 
 // Input needs a few frames to settle (hover, release, the binding's queued events) and the end
-// of a conversion takes two (popup gone, then its box): frames go on this long after either.
+// of a conversion takes three (popup closing, popup gone, then its box): frames go on this long
+// after either.
 const sf::Time kSettleTime = sf::seconds(0.5f);
 // A focused text field's cursor blinks (0.8 s on, 0.4 s off): this often is smooth enough for it.
 const sf::Time kBlinkFrameTime = sf::seconds(1.0f / 12);

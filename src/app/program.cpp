@@ -76,11 +76,13 @@ int runProgram(int, char**)
         app.drawFrame();
         ImGui::SFML::Render(window);
         window.display();
-        // A conversion that ran or ended in this frame, or a dialog that held it up: what
-        // follows must be drawn.
-        const sf::Time end = uptime.getElapsedTime();
-        if (app.converting() || end - now > kSettleTime / 5.0f)
-            lastActivity = end;
+        // A conversion that ran or ended in this frame, or a desktop dialog that held it up:
+        // what follows must be drawn, and the input that came during the dialog is stale.
+        const bool dialogRan = app.takeModalDialogRan();
+        if (dialogRan)
+            ImGui::SFML::ReleaseInput(window);
+        if (app.converting() || dialogRan)
+            lastActivity = uptime.getElapsedTime();
     }
 
     ImGui::SFML::Shutdown();

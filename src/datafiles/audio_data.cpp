@@ -331,14 +331,3 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     input.close();
     return finish(outcome, AudioOutcome::Decrypted, temporary, target);
 }
-
-// Audio conversions show nothing: SFML's own error lines are the only trace of a failure.
-void convertAudioToData(const std::string& source, const std::string& target)
-{
-    static_cast<void>(audioFileToData(source, target));
-}
-
-void convertDataToAudio(const std::string& source, const std::string& target)
-{
-    static_cast<void>(dataToAudioFile(source, target));
-}

@@ -32,7 +32,3 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
                              ConversionProgress* progress = nullptr);
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);
-
-// The window's forms: audio conversions show nothing, whatever the outcome.
-void convertAudioToData(const std::string& source, const std::string& target);
-void convertDataToAudio(const std::string& source, const std::string& target);

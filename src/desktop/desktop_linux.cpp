@@ -2,16 +2,11 @@
 
 #include "dialog_choice_linux.hpp"
 #include "dialog_process_linux.hpp"
-#include "imgui_sfml/imgui_sfml.hpp"
-
-#include <SFML/Window/Event.hpp>
 
 #include <canberra.h>
-#include <imgui.h>
 
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -19,53 +14,10 @@
 
 namespace {
 
-// Keys and clicks that reached our window while the dialog was open are stale by now; without
-// this a key held when the dialog opened would stay held in ImGui.
-void dropInputDuringDialog(sf::Window& window)
-{
-    sf::Event event;
-    while (window.pollEvent(event)) {
-    }
-    ImGui::SFML::ReleaseInput();
-}
-
-// The desktop's own event sound, played in the background; no sound device means no beep.
-void beep(MessageKind kind)
-{
-    static ca_context* const context = [] {
-        ca_context* created = nullptr;
-        return ca_context_create(&created) == CA_SUCCESS ? created : nullptr;
-    }();
-    if (context == nullptr)
-        return;
-    const char* eventId = kind == MessageKind::Error ? "dialog-error" : "dialog-information";
-    ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, static_cast<const char*>(nullptr));
-}
-
-// What the desktop could not show, shown inside our window until the user presses OK: a person
-// who started us from a menu sees no standard error.
-struct Notice {
-    std::string caption;
-    std::string text;
-    std::string why;
-    MessageKind kind;
-};
-
-std::deque<Notice>& notices()
-{
-    static std::deque<Notice> queue;
-    return queue;
-}
-
 const char* const kNoDialogProgram =
     "The desktop's dialogs could not be shown: neither zenity nor kdialog could be started.\n"
     "Install zenity (or kdialog on KDE) from your system's packages, for example:\n"
     "    sudo apt install zenity";
-
-void noticeInWindow(const std::string& caption, const std::string& text, const std::string& why, MessageKind kind)
-{
-    notices().push_back({caption, text, why, kind});
-}
 
 // One run of the picked dialog program, attached to our window.
 struct DesktopDialog {
@@ -83,12 +35,11 @@ DesktopDialog runDesktopDialog(sf::Window& window, DialogRequest request,
     if (dialog.program != DialogProgram::None) {
         dialog.run = runDialog(arguments(dialog.program, window.getSystemHandle()));
         dialog.outcome = dialogOutcome(dialog.program, request, dialog.run.exitCode, dialog.run.output);
-        dropInputDuringDialog(window);
     }
     return dialog;
 }
 
-// Why a dialog program that was started showed nothing, for standard error and the notice.
+// Why a dialog program that was started showed nothing, for standard error and the user.
 std::string howItFailed(const DesktopDialog& dialog)
 {
     const std::string name = programName(dialog.program);
@@ -98,15 +49,19 @@ std::string howItFailed(const DesktopDialog& dialog)
     return name + " exited with status " + std::to_string(dialog.run.exitCode);
 }
 
-std::string failedDialogNotice(const DesktopDialog& dialog)
+// A program that could not be started counts as none: the user has to install one either way.
+DialogResult failure(const DesktopDialog& dialog)
 {
-    return "The desktop's dialog could not be shown: " + howItFailed(dialog) + ".\n"
-           "What it wrote to standard error may tell why.";
+    if (!dialog.started())
+        return {DialogStatus::Unavailable, {}, kNoDialogProgram};
+    return {DialogStatus::Failed, {},
+            "The desktop's dialog could not be shown: " + howItFailed(dialog) + ".\n"
+            "What it wrote to standard error may tell why."};
 }
 
 }  // namespace
 
-std::string chooseFile(sf::Window& window)
+DialogResult runFileChooser(sf::Window& window)
 {
     std::error_code error;
     const std::string startFolder = std::filesystem::current_path(error).string();
@@ -114,39 +69,35 @@ std::string chooseFile(sf::Window& window)
                                                   [&](DialogProgram program, unsigned long windowId) {
                                                       return fileChooserArguments(program, windowId, startFolder);
                                                   });
-    if (!dialog.started()) {
-        noticeInWindow("OpenFile", "There is no file chooser; type the path into the field instead.", kNoDialogProgram,
-                       MessageKind::Error);
-        return {};
-    }
+    if (!dialog.started())
+        return failure(dialog);
     if (dialog.outcome == DialogOutcome::Failed) {
         std::fprintf(stderr, "%s: the file chooser could not be shown\n", howItFailed(dialog).c_str());
-        noticeInWindow("OpenFile", "The file chooser could not be shown; type the path into the field instead.",
-                       failedDialogNotice(dialog), MessageKind::Error);
-        return {};
+        return failure(dialog);
     }
+    const DialogResult cancelled{DialogStatus::Cancelled, {}, {}};
     if (dialog.outcome != DialogOutcome::Accepted)
-        return {};
+        return cancelled;
     std::string path = dialogAnswer(dialog.program, dialog.run.output);
     if (!path.empty() && path.back() == '\n')
         path.pop_back();
     // The dialogs also return a name typed into their location bar that names no file.
     if (path.empty() || !std::filesystem::exists(path, error) || std::filesystem::is_directory(path, error))
-        return {};
-    return path;
+        return cancelled;
+    return {DialogStatus::Done, path, {}};
 }
 
-void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind)
+DialogResult runMessageBox(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind)
 {
     const DesktopDialog dialog = runDesktopDialog(window, DialogRequest::Message,
                                                   [&](DialogProgram program, unsigned long windowId) {
                                                       return messageArguments(program, windowId, text, caption, kind);
                                                   });
     if (dialog.started() && dialog.outcome != DialogOutcome::Failed) {
-        beep(kind);
-        return;
+        playMessageBeep(kind);
+        return {DialogStatus::Done, {}, {}};
     }
-    // The outcome of a conversion must reach the user somehow: on standard error, and in our window.
+    // The outcome of a conversion must reach the user somehow: standard error is one way.
     if (dialog.program == DialogProgram::None)
         std::fprintf(stderr, "no dialog program (zenity or kdialog) found: cannot show \"%s: %s\"\n", caption.c_str(),
                      text.c_str());
@@ -156,34 +107,18 @@ void showMessage(sf::Window& window, const std::string& text, const std::string&
     else
         std::fprintf(stderr, "%s: cannot show \"%s: %s\"\n", howItFailed(dialog).c_str(), caption.c_str(),
                      text.c_str());
-    noticeInWindow(caption, text, dialog.started() ? failedDialogNotice(dialog) : kNoDialogProgram, kind);
+    return failure(dialog);
 }
 
-void drawDesktopNotices()
+// The desktop's own event sound, played in the background; no sound device means no beep.
+void playMessageBeep(MessageKind kind)
 {
-    if (notices().empty())
+    static ca_context* const context = [] {
+        ca_context* created = nullptr;
+        return ca_context_create(&created) == CA_SUCCESS ? created : nullptr;
+    }();
+    if (context == nullptr)
         return;
-    const Notice& notice = notices().front();
-    // The ### part keeps one popup identity whatever the caption.
-    const std::string title = notice.caption + "###desktop-notice";
-    if (!ImGui::IsPopupOpen(title.c_str()))
-        ImGui::OpenPopup(title.c_str());
-    const ImVec2 centre(ImGui::GetIO().DisplaySize.x / 2, ImGui::GetIO().DisplaySize.y / 2);
-    ImGui::SetNextWindowPos(centre, ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowBgAlpha(1.0f);
-    if (!ImGui::BeginPopupModal(title.c_str(), nullptr,
-                                ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
-        return;
-    ImGui::TextUnformatted(notice.text.c_str());
-    ImGui::Separator();
-    ImGui::TextUnformatted(notice.why.c_str());
-    // Return closes it too, as it closes the desktop's own boxes.
-    const bool returnPressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
-    if (ImGui::Button("OK", ImVec2(120, 0)) || returnPressed) {
-        const MessageKind kind = notice.kind;
-        notices().pop_front();
-        ImGui::CloseCurrentPopup();
-        beep(kind);
-    }
-    ImGui::EndPopup();
+    const char* eventId = kind == MessageKind::Error ? "dialog-error" : "dialog-information";
+    ca_context_play(context, 0, CA_PROP_EVENT_ID, eventId, static_cast<const char*>(nullptr));
 }

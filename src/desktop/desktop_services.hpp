@@ -1,7 +1,8 @@
 #pragma once
 // The two services the program takes from the desktop, both modal and owned by our window:
-// choosing an existing file, and a message box followed by a beep of the same kind.
-// One implementation file per platform; tests link a recording stand-in instead.
+// choosing an existing file, and a message box followed by a beep of the same kind. Each says
+// what happened as a value and draws nothing: what our window shows about a failure is the
+// caller's. One implementation file per platform; tests link a recording stand-in instead.
 
 #include <SFML/Window/Window.hpp>
 
@@ -9,12 +10,31 @@
 
 enum class MessageKind { Error, Information };
 
-// The UTF-8 path of one chosen existing file, or the empty string on cancel or failure.
-std::string chooseFile(sf::Window& window);
+enum class DialogStatus {
+    Done,         // a file was chosen, or the box was shown and closed
+    Cancelled,    // the file chooser was closed without a choice
+    Failed,       // the dialog was started but could not be shown
+    Unavailable,  // the desktop has no dialog to start
+};
+
+struct DialogResult {
+    DialogStatus status = DialogStatus::Unavailable;
+    std::string path;  // Done, file chooser: the chosen file's UTF-8 path
+    std::string why;   // Failed or Unavailable: why, in words for the user
+
+    // A modal dialog held up the calling frame: the input our window got meanwhile is stale.
+    bool dialogRan() const { return status != DialogStatus::Unavailable; }
+};
+
+// Lets the user choose one existing file ("All Files").
+DialogResult runFileChooser(sf::Window& window);
 
 // Returns once the user has closed the box; the beep follows it.
-void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind);
+DialogResult runMessageBox(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind);
 
-// Draws, inside our window, what the desktop could not show in its own dialogs (where it has no
-// dialog program, or the program failed); called once per frame, after everything else.
-void drawDesktopNotices();
+// The beep of a message box of this kind, for boxes our window draws itself.
+void playMessageBeep(MessageKind kind);
+
+// The forms without the why: the chosen path, or the empty string on cancel or failure.
+std::string chooseFile(sf::Window& window);
+void showMessage(sf::Window& window, const std::string& text, const std::string& caption, MessageKind kind);

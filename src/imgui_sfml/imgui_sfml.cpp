@@ -117,8 +117,11 @@ bool InputPending()
     return data != nullptr && !data->queue.empty();
 }
 
-void ReleaseInput()
+void ReleaseInput(sf::Window& window)
 {
+    sf::Event event;
+    while (window.pollEvent(event)) {
+    }
     BindingData* data = bindingData();
     if (data == nullptr)
         return;

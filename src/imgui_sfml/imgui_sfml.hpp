@@ -21,9 +21,10 @@ void Shutdown();
 // True while input is queued that Update has not applied yet: the frames it needs are still due.
 bool InputPending();
 
-// Drops queued input and releases every held key and button: for callers that ran a modal
-// loop of their own (a desktop dialog) during which our window's input went stale.
-void ReleaseInput();
+// Drops the window's queued events and our queued input, and releases every held key and
+// button: for callers that ran a modal loop of their own (a desktop dialog) during which the
+// window's input went stale; without this a key held when the dialog opened would stay held.
+void ReleaseInput(sf::Window& window);
 
 }  // namespace SFML
 }  // namespace ImGui

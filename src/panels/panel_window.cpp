@@ -1,7 +1,5 @@
 #include "panel_window.hpp"
 
-#include "desktop/desktop_services.hpp"
-
 namespace {
 
 void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size)
@@ -22,13 +20,13 @@ const PanelText kDecryptPanelText = {"EncryptedFileName",   "Encrypted File",
                                      {"Data to Image", "Data to Audio"}, "Decrypt_Button",
                                      "Decrypt"};
 
-void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run)
+void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& actions)
 {
     beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));
     ImGui::Text("%s", text.sourceHeading);
     ImGui::InputText("File Path", fields.source.data(), kPathFieldCapacity);
     if (ImGui::Button("OpenFile"))
-        chooseFileInto(fields.source, window);
+        actions.openFile();
     ImGui::End();
 
     beginPanelWindow(text.targetWindow, ImVec2(50, 300), ImVec2(600, 80));
@@ -42,16 +40,6 @@ void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, co
 
     beginPanelWindow(text.buttonWindow, ImVec2(50, 500), ImVec2(600, 65));
     if (ImGui::Button(text.button, ImVec2(600, 50)))
-        run();
+        actions.run();
     ImGui::End();
-}
-
-void chooseFileInto(PathField& field, sf::Window& window)
-{
-    const std::string path = chooseFile(window);
-    if (path.empty())
-        return;
-    if (!setPathText(field, path))
-        showMessage(window, "The chosen file's path is too long (more than 254 bytes).", "Error",
-                    MessageKind::Error);
 }

@@ -1,12 +1,10 @@
 #pragma once
-// What both panels share: four fixed, untitled windows stacked in the same places, and the
-// OpenFile button's effect. Only their names, labels and fields differ.
+// What both panels share: four fixed, untitled windows stacked in the same places. Only their
+// names, labels and fields differ.
 
 #include "path_field.hpp"
 
 #include <imgui.h>
-
-#include <SFML/Window/Window.hpp>
 
 #include <functional>
 
@@ -35,9 +33,10 @@ struct PanelFields {
 extern const PanelText kEncryptPanelText;
 extern const PanelText kDecryptPanelText;
 
-// Draws the panel's four windows; run is called inside the button's window when it is pressed.
-void drawPanel(const PanelText& text, PanelFields fields, sf::Window& window, const std::function<void()>& run);
+// What the panel's two buttons do; each is called inside its button's window when it is pressed.
+struct PanelActions {
+    std::function<void()> openFile;
+    std::function<void()> run;
+};
 
-// Lets the user choose a file and puts its path into field; cancel leaves the field as it was,
-// and so does a path too long for it, which the user is told about.
-void chooseFileInto(PathField& field, sf::Window& window);
+void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& actions);

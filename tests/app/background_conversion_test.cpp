@@ -1,4 +1,5 @@
 #include "codecs/little_endian.hpp"
+#include "datafiles/audio_data.hpp"
 #include "datafiles/scratch_folder.hpp"
 #include "support/converter_app_fixture.hpp"
 
@@ -7,6 +8,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -73,8 +76,9 @@ class BackgroundConversionTest : public ConverterAppTest {
 protected:
     BackgroundConversionTest()
     {
-        app->conversions.imageToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
-            return gate.wait(*progress) ? ImageOutcome::Encrypted : ImageOutcome::Cancelled;
+        app->modes[0][0].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
+            return gate.wait(progress) ? ConversionReport{imageOutcomeBox(ImageOutcome::Encrypted), "a.dat"}
+                                       : ConversionReport{};
         };
         setPathText(app->encryptSourcePath, "/pictures/a.png");
         setPathText(app->encryptTargetPath, "/data/a.dat");
@@ -186,9 +190,9 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
     gate.release();
     for (int mode : {0, 1}) {
         app->encryptMode = mode;
-        app->conversions.audioToData = [this](const std::string&, const std::string&, ConversionProgress* progress) {
-            gate.wait(*progress);
-            return AudioOutcome::Encrypted;
+        app->modes[0][1].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
+            gate.wait(progress);
+            return ConversionReport{};
         };
         driver.click(kRunButton);
         ASSERT_TRUE(driver.framesUntil([&] {
@@ -214,11 +218,10 @@ TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndT
     writeBytes(folder.path("back.wav"), oldTarget);
 
     AudioOutcome outcome = AudioOutcome::Decrypted;
-    app->conversions.dataToAudio = [&](const std::string& source, const std::string& target,
-                                       ConversionProgress* progress) {
-        gate.wait(*progress);
-        outcome = dataToAudioFile(source, target, progress);
-        return outcome;
+    app->modes[1][1].job = [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
+        gate.wait(progress);
+        outcome = dataToAudioFile(source, target, &progress);
+        return ConversionReport{};
     };
     app->activePanel = 1;
     app->decryptMode = 1;
@@ -240,6 +243,83 @@ TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndT
     driver.frame();
     EXPECT_FALSE(popupShown());
     EXPECT_TRUE(recordedMessages().empty());
+}
+
+// A conversion that throws fails as a failed one does instead of ending the program: an image
+// one with its direction's error box, an audio one silently, as audio conversions fail.
+TEST_F(BackgroundConversionTest, ConversionThatThrowsEndsAsAFailedOne)
+{
+    struct ThrowCase {
+        int panel, mode;
+        std::optional<RecordedMessage> box;
+    };
+    const ThrowCase cases[] = {
+        {0, 0, RecordedMessage{"Failed To Encrypt.", "Information", MessageKind::Error}},
+        {1, 0, RecordedMessage{"Failed To Decrypt..", "Information", MessageKind::Error}},
+        {0, 1, std::nullopt},
+        {1, 1, std::nullopt},
+    };
+    for (const ThrowCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.panel) + "," + std::to_string(c.mode));
+        resetRecordingDesktop();
+        app->modes[c.panel][c.mode].job = [](const std::string&, const std::string&,
+                                             ConversionProgress&) -> ConversionReport { throw std::bad_alloc(); };
+        app->activePanel = c.panel;
+        app->encryptMode = app->decryptMode = c.mode;
+        driver.frame();
+        driver.click(kRunButton);
+        ASSERT_TRUE(driver.framesUntil([&] { return !app->converting(); }));
+        ASSERT_EQ(recordedMessages().size(), c.box ? 1u : 0u);
+        EXPECT_NE(app->resultLine().find(": the conversion failed (std::bad_alloc); nothing was written"),
+                  std::string::npos)
+            << app->resultLine();
+        if (c.box) {
+            EXPECT_EQ(recordedMessages()[0].text, c.box->text);
+            EXPECT_EQ(recordedMessages()[0].caption, c.box->caption);
+            EXPECT_EQ(recordedMessages()[0].kind, c.box->kind);
+        }
+    }
+}
+
+// The popup's Cancel stops a real conversion at its next block: nothing is written, the target
+// stays as it was, no box appears and the result line says so.
+TEST_F(BackgroundConversionTest, CancelInThePopupStopsItAndTheLineSaysSo)
+{
+    ScratchFolder folder;
+    Bytes data(8 + 2 * 200000);
+    putU32le(data.data(), 8000);
+    putU32le(data.data() + 4, 1);
+    writeBytes(folder.path("long.dat"), data);
+    const Bytes oldTarget = {'o', 'l', 'd'};
+    writeBytes(folder.path("back.wav"), oldTarget);
+
+    app->modes[1][1].job = [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
+        gate.wait(progress);
+        return convertDataToAudio(source, target, progress);
+    };
+    app->activePanel = 1;
+    app->decryptMode = 1;
+    setPathText(app->decryptSourcePath, folder.path("long.dat"));
+    setPathText(app->decryptTargetPath, folder.path("back.wav"));
+    driver.frame();
+    driver.click(kRunButton);
+    waitPastPopupDelay();
+    ASSERT_TRUE(popupShown());
+
+    // Cancel is the popup's last widget.
+    const ImGuiWindow* popup = ImGuiDriver::window("Converting");
+    driver.click(ImVec2(popup->Pos.x + 40, popup->Pos.y + popup->Size.y - ImGui::GetStyle().WindowPadding.y - 8));
+    ASSERT_TRUE(driver.framesUntil([&] { return !app->converting(); }));
+    EXPECT_TRUE(gate.sawCancel());
+    driver.frame();
+    EXPECT_FALSE(popupShown());
+    EXPECT_TRUE(recordedMessages().empty());
+    EXPECT_EQ(folder.entries(), (std::vector<std::string>{"back.wav", "long.dat"}));
+    EXPECT_EQ(readBytes(folder.path("back.wav")), oldTarget);
+    EXPECT_EQ(app->resultLine(), "Data to Audio: cancelled; nothing was written");
+
+    driver.click(kOpenFileButton);
+    EXPECT_EQ(chooseFileCalls(), 1) << "the panel takes input again";
 }
 
 }  // namespace

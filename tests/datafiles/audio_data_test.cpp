@@ -1,7 +1,7 @@
 #include "audio_data_test_files.hpp"
 
 #include "datafiles/audio_data.hpp"
-#include "support/recording_desktop.hpp"
+#include "datafiles/window_conversions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -472,22 +472,28 @@ TEST(AudioDataPaths, convertsInPlace)
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"song.wav"}));
 }
 
-TEST(AudioWindowForms, showNoMessageWhateverTheOutcome)
+TEST(AudioWindowForms, convertAndReportNoBoxWhateverTheOutcome)
 {
     ScratchFolder folder;
     const Samples samples = knownSamples(400);
     ASSERT_TRUE(writeSound(folder.path("in.wav"), 44100, 2, samples));
     writeBytes(folder.path("short.dat"), {1, 2, 3});
-    resetRecordingDesktop();
 
-    convertAudioToData(folder.path("in.wav"), folder.path("out.dat"));
-    convertDataToAudio(folder.path("out.dat"), folder.path("back.wav"));
-    convertAudioToData(folder.path("missing.wav"), folder.path("never.dat"));
-    convertAudioToData(folder.path("short.dat"), folder.path("never.dat"));
-    convertDataToAudio(folder.path("short.dat"), folder.path("never.wav"));
-    convertDataToAudio(folder.path("out.dat"), folder.path("never.mp3"));
+    const auto toData = [&](const char* source, const char* target) {
+        ConversionProgress progress;
+        return convertAudioToData(folder.path(source), folder.path(target), progress);
+    };
+    const auto toAudio = [&](const char* source, const char* target) {
+        ConversionProgress progress;
+        return convertDataToAudio(folder.path(source), folder.path(target), progress);
+    };
+    const ConversionReport reports[] = {
+        toData("in.wav", "out.dat"),         toAudio("out.dat", "back.wav"),   toData("missing.wav", "never.dat"),
+        toData("short.dat", "never.dat"),    toAudio("short.dat", "never.wav"), toAudio("out.dat", "never.mp3"),
+    };
 
-    EXPECT_TRUE(recordedMessages().empty());
+    for (const ConversionReport& report : reports)
+        EXPECT_FALSE(report.box.has_value());
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
     EXPECT_EQ(readSound(folder.path("back.wav")).samples, samples);
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"in.wav", "short.dat", "out.dat", "back.wav"}));

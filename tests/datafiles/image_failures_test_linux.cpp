@@ -1,9 +1,7 @@
 #include "image_samples.hpp"
 #include "scratch_folder.hpp"
 
-#include "datafiles/image_conversions.hpp"
-#include "support/imgui_driver.hpp"
-#include "support/recording_desktop.hpp"
+#include "datafiles/window_conversions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -114,22 +112,22 @@ TEST_P(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
     saveImage(GetParam().image, source);
     writeBytes(folder.path("image.dat"), kPreviousTarget);
     const std::vector<std::string> before = folder.entries();
-    resetRecordingDesktop();
-
     ImageOutcome outcome;
+    ConversionReport report;
     {
         FileSizeLimit limit(GetParam().sizeLimit);
         outcome = imageFileToData(source, folder.path("image.dat"));
-        convertImageToData(source, folder.path("image.dat"), unopenedWindow());
+        ConversionProgress progress;
+        report = convertImageToData(source, folder.path("image.dat"), progress);
     }
 
     EXPECT_EQ(outcome, ImageOutcome::TargetNotWritable);
     EXPECT_EQ(readBytes(folder.path("image.dat")), kPreviousTarget);
     EXPECT_EQ(folder.entries(), before);
-    ASSERT_EQ(recordedMessages().size(), 1u);
-    EXPECT_EQ(recordedMessages()[0].text, "Failed To Encrypt.");
-    EXPECT_EQ(recordedMessages()[0].caption, "Information");
-    EXPECT_EQ(recordedMessages()[0].kind, MessageKind::Error);
+    ASSERT_TRUE(report.box.has_value());
+    EXPECT_EQ(report.box->text, "Failed To Encrypt.");
+    EXPECT_EQ(report.box->caption, "Information");
+    EXPECT_EQ(report.box->kind, MessageKind::Error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Blocks, ImageToDataWriteFailure, ::testing::ValuesIn(kWriteFailureCases),

@@ -1,9 +1,7 @@
 #include "image_samples.hpp"
 #include "scratch_folder.hpp"
 
-#include "datafiles/image_conversions.hpp"
-#include "support/imgui_driver.hpp"
-#include "support/recording_desktop.hpp"
+#include "datafiles/window_conversions.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +20,8 @@ struct Expected {
     MessageKind kind;
 };
 
-void expectOneMessage(const Expected& expected)
+void expectBox(const MessageText& message, const Expected& expected)
 {
-    ASSERT_EQ(recordedMessages().size(), 1u);
-    const RecordedMessage& message = recordedMessages().front();
     EXPECT_EQ(message.text, expected.text);
     EXPECT_EQ(message.caption, expected.caption);
     EXPECT_EQ(message.kind, expected.kind);
@@ -33,19 +29,21 @@ void expectOneMessage(const Expected& expected)
 
 struct Scenario {
     const char* name;
-    // Prepares the folder and runs one window-facing conversion in it.
-    std::function<void(const ScratchFolder&)> run;
+    // Prepares the folder and runs one of the window's conversions in it.
+    std::function<ConversionReport(const ScratchFolder&)> run;
     Expected message;
 };
 
-void encrypt(const std::string& source, const std::string& target)
+ConversionReport encrypt(const std::string& source, const std::string& target)
 {
-    convertImageToData(source, target, unopenedWindow());
+    ConversionProgress progress;
+    return convertImageToData(source, target, progress);
 }
 
-void decrypt(const std::string& source, const std::string& target)
+ConversionReport decrypt(const std::string& source, const std::string& target)
 {
-    convertDataToImage(source, target, unopenedWindow());
+    ConversionProgress progress;
+    return convertDataToImage(source, target, progress);
 }
 
 std::string sourceImage(const ScratchFolder& folder)
@@ -61,39 +59,39 @@ std::string sourceData(const ScratchFolder& folder, const Bytes& bytes)
 }
 
 const Scenario kScenarios[] = {
-    {"ImageToDataSourceMissing", [](const ScratchFolder& f) { encrypt(f.path("absent.png"), f.path("out.dat")); },
+    {"ImageToDataSourceMissing", [](const ScratchFolder& f) { return encrypt(f.path("absent.png"), f.path("out.dat")); },
      {kNotAnImage, "Error", MessageKind::Error}},
     {"ImageToDataSourceNotAnImage",
-     [](const ScratchFolder& f) { encrypt(sourceData(f, {'t', 'e', 'x', 't'}), f.path("out.dat")); },
+     [](const ScratchFolder& f) { return encrypt(sourceData(f, {'t', 'e', 'x', 't'}), f.path("out.dat")); },
      {kNotAnImage, "Error", MessageKind::Error}},
     {"ImageToDataTargetIsFolder",
      [](const ScratchFolder& f) {
          fs::create_directory(fs::u8path(f.path("folder")));
-         encrypt(sourceImage(f), f.path("folder"));
+         return encrypt(sourceImage(f), f.path("folder"));
      },
      {"Failed To Encrypt.", "Information", MessageKind::Error}},
     {"ImageToDataTargetInMissingFolder",
-     [](const ScratchFolder& f) { encrypt(sourceImage(f), f.path("no such folder/out.dat")); },
+     [](const ScratchFolder& f) { return encrypt(sourceImage(f), f.path("no such folder/out.dat")); },
      {"Failed To Encrypt.", "Information", MessageKind::Error}},
-    {"ImageToDataWritten", [](const ScratchFolder& f) { encrypt(sourceImage(f), f.path("out.dat")); },
+    {"ImageToDataWritten", [](const ScratchFolder& f) { return encrypt(sourceImage(f), f.path("out.dat")); },
      {"Successfully Encrypted!!", "Info", MessageKind::Information}},
-    {"DataToImageSourceMissing", [](const ScratchFolder& f) { decrypt(f.path("absent.dat"), f.path("out.png")); },
+    {"DataToImageSourceMissing", [](const ScratchFolder& f) { return decrypt(f.path("absent.dat"), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageWritten",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.png")); },
+     [](const ScratchFolder& f) { return decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.png")); },
      {"Successfully Decrypted!!", "Info", MessageKind::Information}},
     {"DataToImageExtensionRefused",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.dat")); },
+     [](const ScratchFolder& f) { return decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("out.dat")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
-    {"DataToImageShortHeader", [](const ScratchFolder& f) { decrypt(sourceData(f, {1, 0, 0, 0}), f.path("out.png")); },
+    {"DataToImageShortHeader", [](const ScratchFolder& f) { return decrypt(sourceData(f, {1, 0, 0, 0}), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageHeaderTooLarge",
-     [](const ScratchFolder& f) { decrypt(sourceData(f, imageDataFile(65536, 65536, {})), f.path("out.png")); },
+     [](const ScratchFolder& f) { return decrypt(sourceData(f, imageDataFile(65536, 65536, {})), f.path("out.png")); },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
     {"DataToImageTargetIsFolder",
      [](const ScratchFolder& f) {
          fs::create_directory(fs::u8path(f.path("folder.png")));
-         decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("folder.png"));
+         return decrypt(sourceData(f, imageDataFile(1, 1, {1, 2, 3, 4})), f.path("folder.png"));
      },
      {"Failed To Decrypt..", "Information", MessageKind::Error}},
 };
@@ -103,16 +101,14 @@ void PrintTo(const Scenario& scenario, std::ostream* out)
     *out << scenario.name;
 }
 
-class ImageConversionMessage : public ::testing::TestWithParam<Scenario> {
-protected:
-    void SetUp() override { resetRecordingDesktop(); }
-};
+class ImageConversionMessage : public ::testing::TestWithParam<Scenario> {};
 
-TEST_P(ImageConversionMessage, ShowsExactlyOneBox)
+TEST_P(ImageConversionMessage, ReportsItsBox)
 {
     ScratchFolder folder;
-    GetParam().run(folder);
-    expectOneMessage(GetParam().message);
+    const ConversionReport report = GetParam().run(folder);
+    ASSERT_TRUE(report.box.has_value());
+    expectBox(*report.box, GetParam().message);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ImageConversionMessage, ::testing::ValuesIn(kScenarios),
@@ -137,9 +133,7 @@ TEST(ImageOutcomeMessage, EveryOutcomeHasItsBox)
     };
     for (const OutcomeMessage& row : table) {
         SCOPED_TRACE(static_cast<int>(row.outcome));
-        resetRecordingDesktop();
-        showImageOutcome(unopenedWindow(), row.outcome);
-        expectOneMessage(row.message);
+        expectBox(imageOutcomeBox(row.outcome), row.message);
     }
 }
 

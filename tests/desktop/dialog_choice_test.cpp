@@ -5,7 +5,6 @@
 
 #include "desktop/desktop_services.hpp"
 #include "desktop/dialog_choice_linux.hpp"
-#include "support/imgui_driver.hpp"
 
 #include <SFML/Window/Window.hpp>
 #include <gtest/gtest.h>
@@ -163,28 +162,6 @@ TEST(DialogChoice, KdialogAnswerFollowsItsWindowIdLine)
 
 namespace {
 
-// Presses Return on the desktop notice until none is left, so each test starts without one.
-void closeDesktopNotices(ImGuiDriver& driver)
-{
-    for (int i = 0; i < 10; ++i) {
-        ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 58;
-        ImGui::GetIO().KeysDown[58] = true;
-        driver.frame();
-        ImGui::GetIO().KeysDown[58] = false;
-        driver.frame();
-    }
-}
-
-// What the notice shows once it has opened and sized itself, without spaces; empty when none is
-// open.
-std::string noticeText(ImGuiDriver& driver)
-{
-    for (int i = 0; i < 3; ++i)
-        driver.frame();
-    ImGuiWindow* popup = ImGuiDriver::window("###desktop-notice");
-    return popup != nullptr && popup->Active ? ImGuiDriver::drawnText(popup) : std::string();
-}
-
 // Lines of a shell case that accepts exactly the given kdialog options, as --name value,
 // --name=value or --name, and rejects every other option as kdialog 22.12 does.
 std::string kdialogOptionParser()
@@ -233,7 +210,6 @@ protected:
         env.set("CANBERRA_DRIVER", "alsa");
         env.set("PATH", bin.string() + ":" + std::getenv("PATH"));
         env.set("XDG_CURRENT_DESKTOP", "KDE");
-        closeDesktopNotices(driver);
     }
 
     void answer(const std::string& output, const std::string& code)
@@ -263,7 +239,6 @@ protected:
     fs::path picked = dir.path() / "un fichier \xc3\xa9t\xc3\xa9 \xe6\x97\xa5.png";
     ScopedEnvironment env;
     sf::Window window{sf::VideoMode(100, 100), "Desktop test"};
-    ImGuiDriver driver{[] { drawDesktopNotices(); }};
 };
 
 TEST_F(StandInKdialogTest, StandInRejectsWhatKdialogRejects)
@@ -284,23 +259,26 @@ TEST_F(StandInKdialogTest, ChooseFileRunsKdialogInTheWorkingFolderAndKeepsThePat
     const fs::path previous = fs::current_path();
     fs::current_path(dir.path());
     answer(picked.string() + "\n", "0");
-    const std::string chosen = chooseFile(window);
+    const DialogResult chosen = runFileChooser(window);
     const std::string folder = fs::current_path().string();
     fs::current_path(previous);
-    EXPECT_EQ(chosen, picked.string());
+    EXPECT_EQ(chosen.status, DialogStatus::Done);
+    EXPECT_EQ(chosen.path, picked.string());
     std::vector<std::string> expected = {"--getopenfilename", folder, "All Files (*)", "--title", "Open File"};
     for (const std::string& argument : attachArguments())
         expected.push_back(argument);
     EXPECT_EQ(recordedArguments(), expected);
-    EXPECT_EQ(noticeText(driver), "");
 }
 
-TEST_F(StandInKdialogTest, CancelGivesTheEmptyStringAndNoNotice)
+TEST_F(StandInKdialogTest, CancelGivesTheEmptyStringAndNoFailure)
 {
     answer("", "1");
-    EXPECT_EQ(chooseFile(window), "");
+    const DialogResult chosen = runFileChooser(window);
+    EXPECT_EQ(chosen.status, DialogStatus::Cancelled);
+    EXPECT_TRUE(chosen.dialogRan());
+    EXPECT_EQ(chosen.path, "");
     EXPECT_FALSE(recordedArguments().empty()) << "kdialog did not run";
-    EXPECT_EQ(noticeText(driver), "");
+    EXPECT_EQ(chooseFile(window), "");
 }
 
 TEST_F(StandInKdialogTest, MessageBoxRunsKdialogWithTheTextAsItsOwnArgument)
@@ -308,31 +286,36 @@ TEST_F(StandInKdialogTest, MessageBoxRunsKdialogWithTheTextAsItsOwnArgument)
     for (const char* code : {"0", "2"}) {
         answer("", code);
         testing::internal::CaptureStderr();
-        showMessage(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
+        const DialogResult shown = runMessageBox(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "exit " << code;
+        EXPECT_EQ(shown.status, DialogStatus::Done) << "exit " << code;
         std::vector<std::string> expected = {"--msgbox",
                                              "<qt><span style=\"white-space:pre-wrap\">Successfully Encrypted!!</span></qt>",
                                              "--title", "Info"};
         for (const std::string& argument : attachArguments())
             expected.push_back(argument);
         EXPECT_EQ(recordedArguments(), expected) << "exit " << code;
-        EXPECT_EQ(noticeText(driver), "") << "exit " << code;
     }
 }
 
 namespace {
 
+std::string withoutSpaces(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    return text;
+}
+
 struct FailureCase {
     const char* program;
     const char* code;
-    const char* how;  // as the notice and standard error say it, without spaces
+    const char* how;  // as the value and standard error say it, without spaces
 };
 
 }  // namespace
 
-// A dialog program that starts but fails loses no message: it appears in our window, with why,
-// and on standard error; a failed file chooser says that the path can be typed.
-TEST_F(StandInKdialogTest, FailedDialogProgramShowsTheMessageInTheWindowInstead)
+// A dialog program that starts but fails says so, and why, in its value and on standard error.
+TEST_F(StandInKdialogTest, FailedDialogProgramSaysHowItFailed)
 {
     // On a desktop other than KDE zenity runs; its stand-in only exits as told.
     writeFile(bin / "zenity", "#!/bin/sh\ncode=$(cat \"$(dirname \"$0\")/../code\")\n"
@@ -351,96 +334,61 @@ TEST_F(StandInKdialogTest, FailedDialogProgramShowsTheMessageInTheWindowInstead)
         answer("", c.code);
 
         testing::internal::CaptureStderr();
-        showMessage(window, "Failed To Encrypt.", "Information", MessageKind::Error);
+        const DialogResult shown = runMessageBox(window, "Failed To Encrypt.", "Information", MessageKind::Error);
         std::string written = testing::internal::GetCapturedStderr();
-        std::string oneLine = written;
-        oneLine.erase(std::remove(oneLine.begin(), oneLine.end(), ' '), oneLine.end());
-        EXPECT_NE(oneLine.find(c.how), std::string::npos) << row << ": " << written;
+        EXPECT_NE(withoutSpaces(written).find(c.how), std::string::npos) << row << ": " << written;
         EXPECT_NE(written.find("\"Information: Failed To Encrypt.\""), std::string::npos) << row << ": " << written;
-        const std::string shown = noticeText(driver);
-        EXPECT_NE(shown.find("FailedToEncrypt."), std::string::npos) << row << ": " << shown;
-        EXPECT_NE(shown.find(c.how), std::string::npos) << row << ": " << shown;
-        closeDesktopNotices(driver);
-        EXPECT_EQ(noticeText(driver), "") << row << ": Return did not close the notice";
+        EXPECT_EQ(shown.status, DialogStatus::Failed) << row;
+        EXPECT_TRUE(shown.dialogRan()) << row;
+        EXPECT_NE(withoutSpaces(shown.why).find(c.how), std::string::npos) << row << ": " << shown.why;
 
         answer(picked.string() + "\n", c.code);
         testing::internal::CaptureStderr();
-        EXPECT_EQ(chooseFile(window), "") << row;
+        const DialogResult chosen = runFileChooser(window);
         written = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chosen.status, DialogStatus::Failed) << row;
+        EXPECT_EQ(chosen.path, "") << row;
         EXPECT_NE(written.find("file chooser could not be shown"), std::string::npos) << row << ": " << written;
-        const std::string chooserNotice = noticeText(driver);
-        EXPECT_NE(chooserNotice.find("Thefilechoosercouldnotbeshown;typethepath"), std::string::npos)
-            << row << ": " << chooserNotice;
-        EXPECT_NE(chooserNotice.find(c.how), std::string::npos) << row << ": " << chooserNotice;
-        closeDesktopNotices(driver);
+        EXPECT_NE(withoutSpaces(chosen.why).find(c.how), std::string::npos) << row << ": " << chosen.why;
     }
 }
 
-// With neither program, what the desktop cannot show appears in a popup inside our window.
+// With neither program nothing runs: the value says why and what to install.
 class NoDialogProgramTest : public testing::Test {
 protected:
     NoDialogProgramTest()
     {
         fs::create_directories(dir.path() / "empty");
         env.set("PATH", (dir.path() / "empty").string());
-        closeDesktopNotices(driver);
     }
 
-    // What the popup shows after one more frame, without spaces; empty when it is closed.
-    std::string frameText()
+    static void expectInstallAdvice(const DialogResult& result)
     {
-        driver.frame();
-        ImGuiWindow* popup = ImGuiDriver::window(kPopup);
-        return popup != nullptr && popup->Active ? ImGuiDriver::drawnText(popup) : std::string();
+        EXPECT_EQ(result.status, DialogStatus::Unavailable);
+        EXPECT_FALSE(result.dialogRan());
+        EXPECT_NE(result.why.find("zenity"), std::string::npos) << result.why;
+        EXPECT_NE(result.why.find("kdialog"), std::string::npos) << result.why;
+        EXPECT_NE(result.why.find("sudo apt install zenity"), std::string::npos) << result.why;
     }
-
-    static constexpr const char* kPopup = "Info###desktop-notice";
 
     TempDir dir;
     ScopedEnvironment env;
     sf::Window window{sf::VideoMode(100, 100), "Desktop test"};
-    ImGuiDriver driver{[] { drawDesktopNotices(); }};
 };
 
-TEST_F(NoDialogProgramTest, MessageAppearsInAPopupWithWhatToInstallUntilOk)
+TEST_F(NoDialogProgramTest, MessageSaysWhatToInstallAndGoesToStandardError)
 {
     testing::internal::CaptureStderr();
-    showMessage(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
+    const DialogResult shown = runMessageBox(window, "Successfully Encrypted!!", "Info", MessageKind::Information);
     const std::string written = testing::internal::GetCapturedStderr();
     EXPECT_NE(written.find("\"Info: Successfully Encrypted!!\""), std::string::npos) << written;
-
-    driver.frame();
-    const std::string shown = frameText();
-    EXPECT_NE(shown.find("SuccessfullyEncrypted!!"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("zenity"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("kdialog"), std::string::npos) << shown;
-    ImGuiWindow* popup = ImGuiDriver::window(kPopup);
-    ASSERT_NE(popup, nullptr);
-    ASSERT_TRUE(popup->Active);
-
-    // OK is the last widget: find it from the popup's size and press it.
-    const ImVec2 ok(popup->Pos.x + 20, popup->Pos.y + popup->Size.y - ImGui::GetStyle().WindowPadding.y - 8);
-    driver.click(ok);
-    EXPECT_FALSE(popup->Active) << "OK did not close the popup";
-    EXPECT_EQ(frameText(), "");
+    expectInstallAdvice(shown);
 }
 
-TEST_F(NoDialogProgramTest, OpenFileSaysSoInThePopupAndReturnsNothing)
+TEST_F(NoDialogProgramTest, OpenFileSaysWhatToInstallAndReturnsNothing)
 {
+    const DialogResult chosen = runFileChooser(window);
+    expectInstallAdvice(chosen);
+    EXPECT_EQ(chosen.path, "");
     EXPECT_EQ(chooseFile(window), "");
-    driver.frame();
-    driver.frame();
-    ImGuiWindow* popup = ImGuiDriver::window("OpenFile###desktop-notice");
-    ASSERT_TRUE(popup != nullptr && popup->Active);
-    const std::string shown = ImGuiDriver::drawnText(popup);
-    EXPECT_NE(shown.find("typethepath"), std::string::npos) << shown;
-    EXPECT_NE(shown.find("sudoaptinstallzenity"), std::string::npos) << shown;
-
-    // Return closes it as OK does.
-    ImGui::GetIO().KeyMap[ImGuiKey_Enter] = 58;
-    ImGui::GetIO().KeysDown[58] = true;
-    driver.frame();
-    ImGui::GetIO().KeysDown[58] = false;
-    driver.frame();
-    EXPECT_FALSE(popup->Active) << "Return did not close the popup";
 }

@@ -293,7 +293,11 @@ TEST_F(StandInZenityTest, InputThatArrivedWhileTheDialogWasOpenDoesNotReachTheWi
 
     writeFile(dir.path() / "send-key", "");
     answer(picked.string() + "\n", "0");
-    EXPECT_EQ(chooseFile(renderWindow), picked.string());
+    // What the frame loop does after a frame that a dialog held up.
+    const DialogResult chosen = runFileChooser(renderWindow);
+    EXPECT_EQ(chosen.path, picked.string());
+    ASSERT_TRUE(chosen.dialogRan());
+    ImGui::SFML::ReleaseInput(renderWindow);
 
     sf::Event event;
     bool keyArrived = false;

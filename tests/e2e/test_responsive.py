@@ -11,10 +11,12 @@ from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO,
 from stand_in_test import CLOSE_REQUEST, StandInZenityTest
 
 
-# The progress popup is centred in the window: its bar and its elapsed time are here.
-BAR_ROWS, BAR_COLUMNS = range(311, 326), range(199, 600)
-ELAPSED_ROWS, ELAPSED_COLUMNS = range(330, 346), range(198, 300)
+# The progress popup is centred in the window: its bar, its elapsed time and its Cancel button
+# are here.
+BAR_ROWS, BAR_COLUMNS = range(300, 315), range(199, 600)
+ELAPSED_ROWS, ELAPSED_COLUMNS = range(319, 335), range(198, 300)
 BAR_FILL = bytes((230, 179, 0))
+CANCEL_BUTTON = (258, 346)
 
 
 class ResponsiveTest(StandInZenityTest):
@@ -122,6 +124,26 @@ class ResponsiveTest(StandInZenityTest):
         self.assertEqual(sorted(os.listdir(self.x.work)), ["big.dat", "big.png", "imgui.ini"])
         with open(self.work("big.png"), "rb") as f:
             self.assertEqual(f.read(), b"the old target")
+
+    def test_cancel_half_way_writes_nothing_and_shows_no_box(self):
+        self.write_big_image_data("big.dat")
+        with open(self.work("big.png"), "wb") as f:
+            f.write(b"the old target")
+        self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
+        time.sleep(1.0)
+        self.assertIn(BAR_FILL, self.popup_shot("cancel-before")[0], "no progress popup to cancel")
+        self.x.click(*CANCEL_BUTTON)
+        time.sleep(1.0)
+        self.assertNotIn(BAR_FILL, self.popup_shot("cancel-after")[0], "the popup is still there")
+        self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
+        self.assertEqual([call for call in self.calls() if "--file-selection" not in call], [])
+        # No temporary file beside the target, and the target as it was; ImGui may have saved its
+        # settings file by now.
+        self.assertEqual(sorted(set(os.listdir(self.x.work)) - {"imgui.ini"}), ["big.dat", "big.png"])
+        with open(self.work("big.png"), "rb") as f:
+            self.assertEqual(f.read(), b"the old target")
+        self.assertEqual(self.x.close_program(), 0)
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -12,34 +12,75 @@ std::deque<std::string>& scriptedChoices()
     return choices;
 }
 
+std::deque<DialogResult>& scriptedChooserResults()
+{
+    static std::deque<DialogResult> results;
+    return results;
+}
+
+std::deque<DialogResult>& scriptedMessageResults()
+{
+    static std::deque<DialogResult> results;
+    return results;
+}
+
 int& chooseFileCalls()
 {
     static int calls = 0;
     return calls;
 }
 
+std::vector<MessageKind>& recordedBeeps()
+{
+    static std::vector<MessageKind> beeps;
+    return beeps;
+}
+
 void resetRecordingDesktop()
 {
     recordedMessages().clear();
     scriptedChoices().clear();
+    scriptedChooserResults().clear();
+    scriptedMessageResults().clear();
     chooseFileCalls() = 0;
+    recordedBeeps().clear();
 }
 
-std::string chooseFile(sf::Window&)
+namespace {
+
+DialogResult takeFront(std::deque<DialogResult>& results)
+{
+    DialogResult result = results.front();
+    results.pop_front();
+    return result;
+}
+
+}  // namespace
+
+DialogResult runFileChooser(sf::Window&)
 {
     ++chooseFileCalls();
+    if (!scriptedChooserResults().empty())
+        return takeFront(scriptedChooserResults());
     if (scriptedChoices().empty())
-        return {};
+        return {DialogStatus::Cancelled, {}, {}};
     std::string choice = scriptedChoices().front();
     scriptedChoices().pop_front();
-    return choice;
+    if (choice.empty())
+        return {DialogStatus::Cancelled, {}, {}};
+    return {DialogStatus::Done, choice, {}};
 }
 
-void showMessage(sf::Window&, const std::string& text, const std::string& caption, MessageKind kind)
+DialogResult runMessageBox(sf::Window&, const std::string& text, const std::string& caption, MessageKind kind)
 {
     recordedMessages().push_back({text, caption, kind});
+    if (!scriptedMessageResults().empty())
+        return takeFront(scriptedMessageResults());
+    playMessageBeep(kind);
+    return {DialogStatus::Done, {}, {}};
 }
 
-void drawDesktopNotices()
+void playMessageBeep(MessageKind kind)
 {
+    recordedBeeps().push_back(kind);
 }
