@@ -2,6 +2,7 @@
 
 #include "datafiles/image_conversions.hpp"
 #include "desktop/desktop_services.hpp"
+#include "in_window_notice.hpp"
 #include "panels/panel_window.hpp"
 
 #include <imgui.h>
@@ -22,6 +23,8 @@ void ConverterApp::drawFrame()
         outcomeToShow.reset();
         showImageOutcome(window, outcome);
     }
+
+    drawDropHint();
 
     // While a conversion runs nothing here takes input; the popup's dimming shows it, so the
     // widgets keep their look instead of fading for the first quarter second.
@@ -51,6 +54,7 @@ void ConverterApp::drawFrame()
 
     drawConversionPopup();
     drawDesktopNotices();
+    drawInWindowNotices();
 }
 
 void ConverterApp::drawEncryptPanel()

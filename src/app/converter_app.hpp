@@ -4,6 +4,7 @@
 // frames go on; its outcome is shown on the UI thread once it ends.
 
 #include "background_conversion.hpp"
+#include "desktop/file_drop.hpp"
 #include "panels/path_field.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
@@ -32,6 +33,9 @@ public:
     // For a close request: stops the conversion at its next block and waits for it; its outcome
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
+    // A drop onto the window: fills the active panel's source field and returns true, or tells
+    // the user in the window why not and returns false. Called between frames.
+    bool takeFileDrop(const FileDrop& drop);
 
     sf::RenderWindow& window;
     int activePanel = 0;  // 0 = Encrypt, 1 = Decrypt
@@ -43,6 +47,8 @@ public:
     int decryptMode = 0;  // 0 = Data to Image, 1 = Data to Audio
     // What the four modes run; tests put stand-ins here.
     ConversionFunctions conversions;
+    // Set by the frame loop: a drag that could be dropped is over the window.
+    bool dragOver = false;
 
 private:
     // Starts the panel's chosen mode: title is its name, image whether it is the image one.
@@ -50,7 +56,9 @@ private:
                  const ConversionFunctions::Image& imageConvert, const ConversionFunctions::Audio& audioConvert);
     void startConversion(const char* title, const std::string& source, const std::string& target, ConversionJob job);
     void drawConversionPopup();
+    void drawDropHint();
 
     std::unique_ptr<BackgroundConversion> running;
     std::optional<ImageOutcome> outcomeToShow;
+    bool dropTaken = false;
 };
