@@ -9,12 +9,12 @@ build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
-  libcanberra-dev sound-theme-freedesktop
+  libcanberra-dev sound-theme-freedesktop libx11-dev
   zenity
 )
 test_packages=(
   libgtest-dev libgmock-dev ninja-build git python3-pil
-  libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
+  xvfb xauth xdotool xclip x11-utils imagemagick sox python3-gi gir1.2-gtk-3.0
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
