@@ -15,6 +15,7 @@ readonly libraries=(
   "Dear ImGui|libimgui-dev|Expat|the program, static (Debian's libimgui-dev)|the program, static"
   "stb|libstb-dev|Expat or public domain|the program, static, as Debian's ImGui uses it (libstb-dev)|-"
   "libcanberra|libcanberra0|LGPL-2.1+|the program, shared library (libcanberra0)|-"
+  "libX11|libx11-6|MIT (X11) and similar permissive licences|the program, shared library (libx11-6)|-"
   "libglvnd (OpenGL)|libopengl0|MIT, BSD-1-clause and others|the program, shared library (libopengl0)|-"
   "libspng|libspng0|BSD-2-clause and libpng-2.0|both programs, shared library (libspng0)|both programs, static"
   "zlib|zlib1g|Zlib|both programs, shared library (zlib1g)|both programs, static"
