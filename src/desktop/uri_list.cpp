@@ -55,8 +55,8 @@ bool isUtf8(std::string_view text)
     return true;
 }
 
-// Undoes %XX escapes; a '%' not followed by two hex digits, a raw control byte, and a '?' or '#'
-// (a query or fragment has no place in a file name) make the path malformed.
+// Undoes %XX escapes; a '%' not followed by two hex digits, a control byte (raw or escaped), and
+// a raw '?' or '#' (a query or fragment has no place in a file name) make the path malformed.
 UriListProblem percentDecode(std::string_view encoded, std::string& path)
 {
     path.clear();
@@ -73,10 +73,11 @@ UriListProblem percentDecode(std::string_view encoded, std::string& path)
             const int high = hexValue(encoded[i + 1]), low = hexValue(encoded[i + 2]);
             if (high < 0 || low < 0)
                 return UriListProblem::Malformed;
-            const char decoded = static_cast<char>(high << 4 | low);
-            if (decoded == '\0')
+            // Escaped control bytes too: no one names a file with a line end or a NUL in it.
+            const int decoded = high << 4 | low;
+            if (decoded < 0x20 || decoded == 0x7F)
                 return UriListProblem::Malformed;
-            path += decoded;
+            path += static_cast<char>(decoded);
             i += 2;
         }
         if (path.size() > kMaxDroppedPathBytes)

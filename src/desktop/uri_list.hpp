@@ -2,7 +2,7 @@
 // A text/uri-list as a drag source offers it: one URI a line (CRLF, or LF from careless sources),
 // lines starting with '#' are comments. It comes from another program, so it is checked, never
 // trusted: every entry must be a local file URI with well-formed escapes that decodes to an
-// absolute UTF-8 path without NUL bytes.
+// absolute UTF-8 path without NUL or other control bytes.
 
 #include <cstddef>
 #include <string>
