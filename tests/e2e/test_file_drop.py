@@ -3,23 +3,17 @@
 The source reports what our window answered: whether it would take the drag (XdndStatus), which
 data it asked for, and whether it took the drop (XdndFinished)."""
 
-import json
 import os
 import struct
-import subprocess
 import time
 import unittest
 
 import media
+from drag_and_drop import SOURCE_POINT, Drag, drop_onto, uri
 from window_layout import (CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD,
                            TARGET_FIELD)
 from stand_in_test import StandInZenityTest
 
-DRAG_SOURCE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "drag_source.py")
-# Debian's python3, which has the GTK bindings, whatever python runs the tests.
-SYSTEM_PYTHON = "/usr/bin/python3"
-# The source's window sits at the top left of the screen, clear of ours.
-SOURCE_POINT = (100, 75)
 # Rows and columns of the source field's text, and of the free strip below the panels.
 FIELD_ROWS, FIELD_COLUMNS = range(176, 193), range(58, 448)
 STRIP_ROWS, STRIP_COLUMNS = range(568, 596), range(40, 700)
@@ -34,48 +28,8 @@ class FileDropTest(StandInZenityTest):
     def shot(self, name):
         return self.x.pixels(self.x.window_shot(name))
 
-    def start_drag(self, paths):
-        """Starts the source offering paths and presses on it; returns the source's process."""
-        self.report = os.path.join(self.x.home, "drag-report-%d" % time.monotonic_ns())
-        source = subprocess.Popen([SYSTEM_PYTHON, DRAG_SOURCE, self.report, *paths], env=self.x.env(),
-                                  stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: source.poll() is None and source.kill())
-        self.x.find_window("^drag-source$")
-        time.sleep(0.3)
-        self.x.run("xdotool", "mousemove", *map(str, SOURCE_POINT))
-        time.sleep(0.2)
-        self.x.run("xdotool", "mousedown", "1")
-        time.sleep(0.2)
-        return source
-
-    def move_to(self, x, y, steps=10):
-        """Moves the pointer in steps from where it is to (x, y) of the screen, as a hand does."""
-        start = self.x.run("xdotool", "getmouselocation", "--shell").stdout
-        fields = dict(line.split("=") for line in start.split())
-        x0, y0 = int(fields["X"]), int(fields["Y"])
-        for i in range(1, steps + 1):
-            self.x.run("xdotool", "mousemove", str(x0 + (x - x0) * i // steps), str(y0 + (y - y0) * i // steps))
-            time.sleep(0.05)
-        time.sleep(0.4)
-
-    def release(self, source):
-        """Releases the button and returns the source's report once it has ended."""
-        self.x.run("xdotool", "mouseup", "1")
-        try:
-            source.wait(timeout=40)
-        except subprocess.TimeoutExpired:
-            self.fail("the drag source did not end: it waits for our answer")
-        self.assertEqual(source.returncode, 0, "the drag source timed out")
-        time.sleep(0.5)
-        with open(self.report) as report:
-            return [json.loads(line) for line in report]
-
-    def drop(self, paths, at=(300, 300)):
-        """Drags paths from the source onto (x, y) of our window and drops them there."""
-        source = self.start_drag(paths)
-        ox, oy = self.x.window_origin()
-        self.move_to(ox + at[0], oy + at[1])
-        return self.release(source)
+    def drop(self, paths):
+        return drop_onto(self.x, paths)
 
     def assert_taken(self, report, uris):
         self.assertIn({"event": "status", "action": "copy"}, report)
@@ -108,11 +62,6 @@ class FileDropTest(StandInZenityTest):
         self.assertEqual(region(self.shot(name + "-notice-closed"), centre_rows, centre_columns),
                          region(before, centre_rows, centre_columns))
 
-    def uri(self, path):
-        return subprocess.run([SYSTEM_PYTHON, "-c", "import sys; from gi.repository import GLib; "
-                               "print(GLib.filename_to_uri(sys.argv[1], None))", path],
-                              capture_output=True, text=True, check=True).stdout.strip()
-
     def test_image_onto_encrypt_sets_image_to_data_and_converts(self):
         rgba = media.photo_pixels(7, 5)
         source = self.work("picture.png")
@@ -120,7 +69,7 @@ class FileDropTest(StandInZenityTest):
         # The combo starts elsewhere, so the drop must move it.
         self.x.click(*CONVERT_COMBO)
         self.x.click(*CONVERT_ITEM_1)
-        self.assert_taken(self.drop([source]), [self.uri(source)])
+        self.assert_taken(self.drop([source]), [uri(source)])
         self.set_target("picture.dat")
         self.x.window_shot("file-drop")
         self.x.click(*RUN_BUTTON)
@@ -131,7 +80,7 @@ class FileDropTest(StandInZenityTest):
         rgba = media.photo_pixels(3, 4)
         source = self.work("été 写真 #1 50%.png")
         media.write_png(source, 3, 4, rgba)
-        self.assert_taken(self.drop([source]), [self.uri(source)])
+        self.assert_taken(self.drop([source]), [uri(source)])
         self.set_target("out.dat")
         self.x.click(*RUN_BUTTON)
         self.expect_box("Info", "Successfully Encrypted!!")
@@ -140,7 +89,7 @@ class FileDropTest(StandInZenityTest):
     def test_wav_onto_encrypt_sets_audio_to_data(self):
         samples = [0, 1, -1, 32767, -32768, 1234]
         media.write_wav(self.work("voice.wav"), 22050, 2, samples)
-        self.assert_taken(self.drop([self.work("voice.wav")]), [self.uri(self.work("voice.wav"))])
+        self.assert_taken(self.drop([self.work("voice.wav")]), [uri(self.work("voice.wav"))])
         self.set_target("voice.dat")
         self.x.click(*RUN_BUTTON)
         # Audio to Data shows no box; Image to Data would have shown its error.
@@ -154,7 +103,7 @@ class FileDropTest(StandInZenityTest):
             f.write(struct.pack("<II", 4, 3) + rgba)
         self.x.click(*MODE_COMBO)
         self.x.click(*MODE_DECRYPT)
-        self.assert_taken(self.drop([self.work("picture.dat")]), [self.uri(self.work("picture.dat"))])
+        self.assert_taken(self.drop([self.work("picture.dat")]), [uri(self.work("picture.dat"))])
         self.set_target("back.png")
         self.x.click(*RUN_BUTTON)
         self.expect_box("Info", "Successfully Decrypted!!")
@@ -166,7 +115,7 @@ class FileDropTest(StandInZenityTest):
         media.write_png(self.work("second.png"), 2, 2, media.photo_pixels(2, 2)[::-1])
         before = self.shot("two-before")
         report = self.drop([self.work("first.png"), self.work("second.png")])
-        self.assert_taken(report, [self.uri(self.work("first.png")), self.uri(self.work("second.png"))])
+        self.assert_taken(report, [uri(self.work("first.png")), uri(self.work("second.png"))])
         self.expect_notice("two", before, "2 files were dropped; only the first one was taken")
         self.assertIn("orvantis-kelmrane-convert", self.x.program_output())
         self.set_target("first.dat")
@@ -200,14 +149,14 @@ class FileDropTest(StandInZenityTest):
     def test_hint_shows_while_over_and_goes_when_the_drag_leaves(self):
         media.write_png(self.work("p.png"), 2, 2, media.photo_pixels(2, 2))
         before = self.shot("hint-before")
-        source = self.start_drag([self.work("p.png")])
-        ox, oy = self.x.window_origin()
-        self.move_to(ox + 300, oy + 450)
+        drag = Drag(self.x, [self.work("p.png")])
+        self.addCleanup(drag.stop)
+        drag.move_into_window((300, 450))
         over = self.shot("hint-over")
-        self.move_to(*SOURCE_POINT)
+        drag.move_to(*SOURCE_POINT)
         time.sleep(0.5)
         left = self.shot("hint-left")
-        report = self.release(source)
+        report = drag.release()
         self.assertNotEqual(region(over, STRIP_ROWS, STRIP_COLUMNS), region(before, STRIP_ROWS, STRIP_COLUMNS),
                             "no hint while the drag is over the window")
         self.assertEqual(region(left, STRIP_ROWS, STRIP_COLUMNS), region(before, STRIP_ROWS, STRIP_COLUMNS),
