@@ -28,10 +28,9 @@ void refuse(const std::string& text)
 const char* refusalText(DropRefusal refusal)
 {
     switch (refusal) {
-    case DropRefusal::NotRefused:
-        break;
     case DropRefusal::NotFiles:
         return "Only files can be dropped here.";
+    case DropRefusal::NotRefused:  // and yet no path
     case DropRefusal::Malformed:
         return "The dropped file list could not be read.";
     case DropRefusal::TooLarge:
@@ -39,7 +38,7 @@ const char* refusalText(DropRefusal refusal)
     case DropRefusal::Failed:
         return "The dropped files did not arrive from the program they were dragged from.";
     }
-    return "";
+    return "The drop could not be taken.";
 }
 
 }  // namespace

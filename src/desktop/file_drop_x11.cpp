@@ -220,7 +220,9 @@ void finishPending(FileDropConnection& connection, const FileDrop& drop,
 {
     const PendingDrop pending = connection.pending;
     connection.dropPending = false;
-    sendFinished(connection, pending, take(drop));
+    // A drop that brought no files is not taken, whatever the app says.
+    const bool taken = take(drop);
+    sendFinished(connection, pending, taken && drop.refusal == DropRefusal::NotRefused);
 }
 
 void handleMessage(FileDropConnection& connection, const XClientMessageEvent& message,
