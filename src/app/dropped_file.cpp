@@ -70,7 +70,8 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
         refuse("The dropped file's path is too long (more than 254 bytes).");
         return false;
     }
-    if (activePanel == 0) {
+    // Only a regular file is opened to look at: opening a named pipe would wait for a writer.
+    if (activePanel == 0 && std::filesystem::is_regular_file(file, error)) {
         if (looksLikeImageFile(path))
             encryptMode = 0;
         else if (looksLikeSoundFile(path))

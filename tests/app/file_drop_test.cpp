@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace {
 
 const ImVec2 kModeCombo(100, 86);
@@ -116,6 +118,17 @@ TEST_F(FileDropTest, OntoDecryptFillsOnlyItsSourceAndLeavesItsModeAlone)
     EXPECT_EQ(app->decryptMode, 1);
     EXPECT_EQ(pathText(app->encryptSourcePath), "");
     EXPECT_EQ(app->encryptMode, 0);
+}
+
+TEST_F(FileDropTest, NamedPipeFillsTheFieldWithoutBeingOpened)
+{
+    const std::string pipe = folder.path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    app->encryptMode = 1;
+    // Opening it to look at its content would wait here for ever.
+    EXPECT_TRUE(app->takeFileDrop({{pipe}, DropRefusal::NotRefused}));
+    EXPECT_EQ(pathText(app->encryptSourcePath), pipe);
+    EXPECT_EQ(app->encryptMode, 1);
 }
 
 TEST_F(FileDropTest, SeveralFilesTakeTheFirstAndTheNoticeNamesTheCommandLineConverter)
