@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -29,13 +30,21 @@ struct Atoms {
 
 Atoms internAtoms(Display* display)
 {
-    const char* names[] = {"XdndAware", "XdndProxy",    "XdndEnter",      "XdndPosition", "XdndStatus",
-                           "XdndLeave", "XdndDrop",     "XdndFinished",   "XdndSelection", "XdndTypeList",
-                           "XdndActionCopy", "text/uri-list", "INCR", "ORVANTIS_KELMRANE_DROP"};
-    Atom atoms[sizeof names / sizeof names[0]];
-    XInternAtoms(display, const_cast<char**>(names), sizeof names / sizeof names[0], False, atoms);
-    return {atoms[0], atoms[1], atoms[2],  atoms[3],  atoms[4],  atoms[5],  atoms[6],
-            atoms[7], atoms[8], atoms[9], atoms[10], atoms[11], atoms[12], atoms[13]};
+    Atoms atoms{};
+    const std::pair<Atom*, const char*> names[] = {
+        {&atoms.aware, "XdndAware"},         {&atoms.proxy, "XdndProxy"},
+        {&atoms.enter, "XdndEnter"},         {&atoms.position, "XdndPosition"},
+        {&atoms.status, "XdndStatus"},       {&atoms.leave, "XdndLeave"},
+        {&atoms.drop, "XdndDrop"},           {&atoms.finished, "XdndFinished"},
+        {&atoms.selection, "XdndSelection"}, {&atoms.typeList, "XdndTypeList"},
+        {&atoms.actionCopy, "XdndActionCopy"}, {&atoms.uriList, "text/uri-list"},
+        {&atoms.incr, "INCR"},
+        // The property on our proxy into which sources put the dropped file list.
+        {&atoms.dropData, "ORVANTIS_KELMRANE_DROP"},
+    };
+    for (const auto& [atom, name] : names)
+        *atom = XInternAtom(display, name, False);
+    return atoms;
 }
 
 // A source may vanish at any moment, and a reply to it then raises BadWindow, which Xlib's
