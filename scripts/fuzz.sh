@@ -12,7 +12,7 @@ seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DOK_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j2 --target fuzz_data_to_image fuzz_data_to_audio fuzz_audio_to_data \
-  fuzz_image_to_data fuzz_seed_corpus
+  fuzz_image_to_data fuzz_uri_list fuzz_seed_corpus
 
 rm -rf build-fuzz/seeds
 build-fuzz/fuzz_seed_corpus build-fuzz/seeds
@@ -20,10 +20,15 @@ build-fuzz/fuzz_seed_corpus build-fuzz/seeds
 mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
 cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
+# The drop's file list starts from lists as file managers send them.
+mkdir -p build-fuzz/seeds/uri_list
+printf 'file:///home/me/a%%20b.png\r\n' >build-fuzz/seeds/uri_list/one
+printf '# dragged\r\nfile://localhost/tmp/%%C3%%A9t%%C3%%A9.wav\r\nfile:/srv/x.dat\r\n' >build-fuzz/seeds/uri_list/three
+printf 'file:///a\nhttps://example.com/b\n' >build-fuzz/seeds/uri_list/mixed
 
 source scripts/sanitizer-options.sh
 failed=()
-for target in data_to_image data_to_audio audio_to_data image_to_data; do
+for target in data_to_image data_to_audio audio_to_data image_to_data uri_list; do
   corpus=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target
   # The harness makes its scratch folder here; one left by a crash goes with the next run.

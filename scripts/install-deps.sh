@@ -14,7 +14,7 @@ build_packages=(
 )
 test_packages=(
   libgtest-dev libgmock-dev ninja-build git python3-pil
-  libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
+  xvfb xauth xdotool xclip x11-utils imagemagick sox python3-gi gir1.2-gtk-3.0
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
@@ -25,7 +25,7 @@ test_packages=(
 # reproduces (for the Windows libraries, a binary package of the source package built).
 package_packages=(
   dpkg-dev lintian help2man man-db appstream desktop-file-utils gzip
-  libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libopengl0
+  libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libx11-6 libopengl0
   libspng0 zlib1g libjpeg62-turbo libgif7
   libfreetype6 libogg0 libvorbis0a libflac12 libopenal1
   libstdc++6 libc6 gcc-mingw-w64-base mingw-w64-common

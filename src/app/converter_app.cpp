@@ -31,6 +31,8 @@ void ConverterApp::drawFrame()
         showBox(box);
     }
 
+    drawDropHint();
+
     // While a conversion runs nothing here takes input; the popup's dimming shows it, so the
     // widgets keep their look instead of fading for the first quarter second.
     ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
@@ -160,7 +162,8 @@ void ConverterApp::drawConversionPopup()
 
 void ConverterApp::drawResultLine()
 {
-    if (lastResult.empty())
+    // While a drag is over the window, the strip holds the drop's hint instead.
+    if (lastResult.empty() || dragOver)
         return;
     // The free strip below the panels' last window, as a status line: no frame, no input.
     ImGui::SetNextWindowPos(ImVec2(50, 568), ImGuiCond_Always, ImVec2(0, 0));

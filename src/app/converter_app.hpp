@@ -6,6 +6,7 @@
 #include "background_conversion.hpp"
 #include "conversion_modes.hpp"
 #include "desktop/desktop_services.hpp"
+#include "desktop/file_drop.hpp"
 #include "panels/path_field.hpp"
 #include "panels/preview_panel.hpp"
 
@@ -33,6 +34,9 @@ public:
     // For a close request: stops the conversion at its next block and waits for it; its outcome
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
+    // A drop onto the window: fills the active panel's source field and returns true, or tells
+    // the user in the window why not and returns false. Called between frames.
+    bool takeFileDrop(const FileDrop& drop);
 
     // The last conversion's result line: what it wrote, or why it wrote nothing; empty before the first.
     const std::string& resultLine() const { return lastResult; }
@@ -53,6 +57,8 @@ public:
     ConversionModes modes = windowConversionModes();
     // What the active panel's source file holds, beside the panels.
     PreviewPanel preview;
+    // Set by the frame loop: a drag that could be dropped is over the window.
+    bool dragOver = false;
 
 private:
     void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target);
@@ -63,6 +69,7 @@ private:
     void chooseFileInto(PathField& field);
     // A message box; what the desktop cannot show appears as a notice in our window instead.
     void showBox(const MessageText& message);
+    void drawDropHint();
 
     // Its destructor stops and joins the worker, also when the app goes with a conversion running.
     std::unique_ptr<BackgroundConversion> running;
@@ -70,4 +77,5 @@ private:
     std::optional<MessageText> boxToShow;
     std::string lastResult;
     bool modalDialogRan = false;
+    bool dropTaken = false;
 };

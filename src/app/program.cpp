@@ -2,6 +2,7 @@
 
 #include "converter_app.hpp"
 #include "display_check.hpp"
+#include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 
@@ -45,6 +46,7 @@ int runProgram(int, char**)
     window.setFramerateLimit(90);
     ImGui::SFML::Init(window, true);
     ConverterApp app(window);
+    FileDropTarget drops = acceptFileDrops(window);
     sf::Clock frameClock;
 
     // The close event still finishes its frame; the loop ends at the next check. A frame is
@@ -63,8 +65,11 @@ int runProgram(int, char**)
                 app.cancelConversion();
             }
         }
+        const FileDropPoll drag =
+            pollFileDrops(drops, [&app](const FileDrop& drop) { return app.takeFileDrop(drop); });
+        app.dragOver = drag.dragOver;
         const sf::Time now = uptime.getElapsedTime();
-        if (input || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
+        if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
         if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput)) {
             sf::sleep(kIdleSleep);

@@ -31,6 +31,9 @@ enum class DecodeResult {
 // stays untouched when no format was.
 DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, const char** formatName = nullptr);
 
+// True when a decoder of the table claims the file by its first bytes; nothing is decoded.
+bool looksLikeImageFile(const std::string& utf8Path);
+
 // One row of the decoder table: sniff sees the file's first kSniffBytes (fewer if it is shorter),
 // decode gets the file rewound to its start.
 constexpr std::size_t kSniffBytes = 128;

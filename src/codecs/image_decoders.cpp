@@ -1,6 +1,7 @@
 #include "image_formats.hpp"
 #include "open_file.hpp"
 
+#include <algorithm>
 #include <iterator>
 
 namespace {
@@ -19,6 +20,17 @@ constexpr ImageDecoder kDecoders[] = {
 };
 
 }  // namespace
+
+bool looksLikeImageFile(const std::string& utf8Path)
+{
+    const FileHandle file = openFile(utf8Path, "rb");
+    if (!file)
+        return false;
+    unsigned char head[kSniffBytes];
+    const std::size_t size = std::fread(head, 1, sizeof head, file.get());
+    return std::any_of(std::begin(kDecoders), std::end(kDecoders),
+                       [&](const ImageDecoder& decoder) { return decoder.sniff(head, size); });
+}
 
 DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, const char** formatName)
 {

@@ -42,8 +42,10 @@ void drawWindowNotices()
                                 ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoMove))
         return;
     ImGui::TextUnformatted(notice.text.c_str());
-    ImGui::Separator();
-    ImGui::TextUnformatted(notice.why.c_str());
+    if (!notice.why.empty()) {
+        ImGui::Separator();
+        ImGui::TextUnformatted(notice.why.c_str());
+    }
     // Return closes it too, as it closes the desktop's own boxes.
     const bool returnPressed = ImGui::IsKeyPressed(ImGui::GetKeyIndex(ImGuiKey_Enter), false);
     if (ImGui::Button("OK", ImVec2(120, 0)) || returnPressed) {

@@ -7,8 +7,8 @@
 
 #include <string>
 
-// caption is the notice's title, text what happened, why the reason and what to do about it;
-// OK beeps as a message box of this kind does.
+// caption is the notice's title, text what happened, why (if not empty) the reason and what to
+// do about it; OK beeps as a message box of this kind does.
 void postWindowNotice(const std::string& caption, const std::string& text, const std::string& why, MessageKind kind);
 
 // Draws the first pending notice; called once per frame, after every other window.

@@ -28,8 +28,8 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ $(field Recommends) == "zenity | kdialog, sound-theme-freedesktop" ]] || fail "Recommends is $(field Recommends)"
 depends=$(field Depends)
 depended=$(sed 's/ ([^)]*)//g; s/, /\n/g' <<<"$depends")
-# What dpkg-shlibdeps finds in the two programs: the C++ runtime, SFML and libcanberra at least.
-for lib in libc6 libstdc++6 libsfml-graphics2.5 libsfml-audio2.5 libsfml-window2.5 libcanberra0; do
+# What dpkg-shlibdeps finds in the two programs: the C++ runtime, SFML, libcanberra and libX11 at least.
+for lib in libc6 libstdc++6 libsfml-graphics2.5 libsfml-audio2.5 libsfml-window2.5 libcanberra0 libx11-6; do
   grep -qxF "$lib" <<<"$depended" || fail "Depends lacks $lib: $depends"
 done
 

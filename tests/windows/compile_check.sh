@@ -25,7 +25,8 @@ if compile "$work/must_fail.cpp" 2>/dev/null; then
   exit 1
 fi
 
-for file in desktop/desktop_win32.cpp desktop/utf16.cpp app/winmain.cpp app/display_check_win32.cpp \
+for file in desktop/desktop_win32.cpp desktop/file_drop_win32.cpp desktop/utf16.cpp app/winmain.cpp \
+  app/display_check_win32.cpp \
   codecs/open_file_win32.cpp; do
   compile "$source_dir/src/$file"
   echo "compiled $file"

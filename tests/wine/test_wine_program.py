@@ -9,6 +9,7 @@ import time
 import unittest
 
 import media
+from drag_and_drop import drop_onto, taken_as_copy
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT,
                            OPEN_FILE, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
 from xsession import STEP_TIMEOUT, XSession
@@ -371,6 +372,19 @@ class WineProgramTest(unittest.TestCase):
         self.assertEqual(sorted(os.listdir(picked)),
                          sorted([stem + ".wav", stem + ".dat"] + [f"{stem} back.{f}" for f in ("wav", "flac", "ogg")]
                                 + [f"{stem} {f}.dat" for f in ("wav", "flac", "ogg")]))
+
+    def test_a_non_ascii_name_dropped_from_a_gtk_drag_source_lands_in_the_field_and_converts(self):
+        # Wine turns the X drop into WM_DROPFILES with the file's Windows path.
+        rgba = media.photo_pixels(5, 3)
+        name = NON_ASCII_STEM + ".png"
+        media.write_png(self.work(name), 5, 3, rgba)
+        report = drop_onto(self.x, [self.work(name)])
+        self.assertTrue(taken_as_copy(report), report)
+        self.assertEqual(self.field_text(SOURCE_FIELD), windows_path(self.work(name)).encode("utf-8"))
+        self.paste_into(TARGET_FIELD, windows_path(self.work(NON_ASCII_STEM + ".dat")))
+        self.x.click(*RUN_BUTTON)
+        self.assertEqual(self.dismissed_box_caption("wine-box-dropped-encrypted"), "Info")
+        self.assertEqual(media.read(self.work(NON_ASCII_STEM + ".dat")), struct.pack("<II", 5, 3) + rgba)
 
     def test_empty_fields_show_the_error_box(self):
         self.x.click(*RUN_BUTTON)

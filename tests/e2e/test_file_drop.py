@@ -1,0 +1,169 @@
+"""Files dragged from a real GTK 3 drag source (drag_source.py) onto the real program, with xdotool.
+
+The source reports what our window answered: whether it would take the drag (XdndStatus), which
+data it asked for, and whether it took the drop (XdndFinished)."""
+
+import os
+import struct
+import time
+import unittest
+
+import media
+from drag_and_drop import SOURCE_POINT, Drag, drop_onto, uri
+from window_layout import (CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD,
+                           TARGET_FIELD)
+from stand_in_test import StandInZenityTest
+
+# Rows and columns of the source field's text, and of the free strip below the panels.
+FIELD_ROWS, FIELD_COLUMNS = range(176, 193), range(58, 448)
+STRIP_ROWS, STRIP_COLUMNS = range(568, 596), range(40, 700)
+
+
+def region(shot, rows, columns):
+    width, _, raw = shot
+    return [raw[(y * width + x) * 3:(y * width + x) * 3 + 3] for y in rows for x in columns]
+
+
+class FileDropTest(StandInZenityTest):
+    def shot(self, name):
+        return self.x.pixels(self.x.window_shot(name))
+
+    def drop(self, paths):
+        return drop_onto(self.x, paths)
+
+    def assert_taken(self, report, uris):
+        self.assertIn({"event": "status", "action": "copy"}, report)
+        self.assertIn({"event": "data", "target": "text/uri-list", "uris": uris}, report)
+        self.assertEqual(report[-1], {"event": "end", "succeeded": True, "action": "copy"}, report)
+
+    def assert_refused(self, report):
+        ends = [record for record in report if record["event"] == "end"]
+        self.assertEqual(len(ends), 1, report)
+        self.assertFalse(ends[0]["succeeded"], report)
+
+    def set_target(self, text):
+        self.x.click(*TARGET_FIELD)
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.type_text(text)
+
+    def expect_box(self, caption, text):
+        box = self.x.find_window(f"^{caption}$")
+        self.assertIn(f"--text={text}", self.calls()[-1])
+        self.x.key("Return", window=box)
+        self.x.wait_gone(f"^{caption}$")
+
+    def expect_notice(self, name, before, text):
+        """The in-window notice is up (the centre of the window changed) and says text; Return closes it."""
+        centre_rows, centre_columns = range(250, 350, 4), range(100, 700, 4)
+        self.assertNotEqual(region(self.shot(name + "-notice"), centre_rows, centre_columns),
+                            region(before, centre_rows, centre_columns), "no notice in the window")
+        self.assertIn(text, self.x.program_output())
+        self.x.key("Return")
+        self.assertEqual(region(self.shot(name + "-notice-closed"), centre_rows, centre_columns),
+                         region(before, centre_rows, centre_columns))
+
+    def test_image_onto_encrypt_sets_image_to_data_and_converts(self):
+        rgba = media.photo_pixels(7, 5)
+        source = self.work("picture.png")
+        media.write_png(source, 7, 5, rgba)
+        # The combo starts elsewhere, so the drop must move it.
+        self.x.click(*CONVERT_COMBO)
+        self.x.click(*CONVERT_ITEM_1)
+        self.assert_taken(self.drop([source]), [uri(source)])
+        self.set_target("picture.dat")
+        self.x.window_shot("file-drop")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Encrypted!!")
+        self.assertEqual(media.read(self.work("picture.dat")), struct.pack("<II", 7, 5) + rgba)
+
+    def test_name_with_spaces_non_ascii_and_escapes_lands_whole(self):
+        rgba = media.photo_pixels(3, 4)
+        source = self.work("été 写真 #1 50%.png")
+        media.write_png(source, 3, 4, rgba)
+        self.assert_taken(self.drop([source]), [uri(source)])
+        self.set_target("out.dat")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Encrypted!!")
+        self.assertEqual(media.read(self.work("out.dat")), struct.pack("<II", 3, 4) + rgba)
+
+    def test_wav_onto_encrypt_sets_audio_to_data(self):
+        samples = [0, 1, -1, 32767, -32768, 1234]
+        media.write_wav(self.work("voice.wav"), 22050, 2, samples)
+        self.assert_taken(self.drop([self.work("voice.wav")]), [uri(self.work("voice.wav"))])
+        self.set_target("voice.dat")
+        self.x.click(*RUN_BUTTON)
+        # Audio to Data shows no box; Image to Data would have shown its error.
+        time.sleep(1.5)
+        self.assertEqual(self.calls(), [])
+        self.assertEqual(media.read(self.work("voice.dat")), struct.pack("<II6h", 22050, 2, *samples))
+
+    def test_data_file_onto_decrypt(self):
+        rgba = media.photo_pixels(4, 3)
+        with open(self.work("picture.dat"), "wb") as f:
+            f.write(struct.pack("<II", 4, 3) + rgba)
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_DECRYPT)
+        self.assert_taken(self.drop([self.work("picture.dat")]), [uri(self.work("picture.dat"))])
+        self.set_target("back.png")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Decrypted!!")
+        self.assertEqual(media.decoded_rgba(self.work("back.png")), rgba)
+
+    def test_two_files_take_the_first_and_say_so(self):
+        rgba = media.photo_pixels(2, 2)
+        media.write_png(self.work("first.png"), 2, 2, rgba)
+        media.write_png(self.work("second.png"), 2, 2, media.photo_pixels(2, 2)[::-1])
+        before = self.shot("two-before")
+        report = self.drop([self.work("first.png"), self.work("second.png")])
+        self.assert_taken(report, [uri(self.work("first.png")), uri(self.work("second.png"))])
+        self.expect_notice("two", before, "2 files were dropped; only the first one was taken")
+        self.assertIn("orvantis-kelmrane-convert", self.x.program_output())
+        self.set_target("first.dat")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Encrypted!!")
+        self.assertEqual(media.read(self.work("first.dat")), struct.pack("<II", 2, 2) + rgba)
+
+    def test_folder_is_refused_and_fills_nothing(self):
+        os.mkdir(self.work("a folder"))
+        before = self.shot("folder-before")
+        self.assert_refused(self.drop([self.work("a folder")]))
+        self.expect_notice("folder", before, "A folder cannot be converted")
+        after = self.shot("folder-after")
+        self.assertEqual(region(after, FIELD_ROWS, FIELD_COLUMNS), region(before, FIELD_ROWS, FIELD_COLUMNS))
+
+    def test_drop_during_a_conversion_is_refused(self):
+        media.write_long_sound_data(self.work("long.dat"), 720)
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_DECRYPT)
+        self.x.click(*SOURCE_FIELD)
+        self.x.type_text(self.work("long.dat"))
+        self.set_target("long.ogg")
+        self.x.click(*CONVERT_COMBO)
+        self.x.click(*CONVERT_ITEM_1)
+        media.write_png(self.work("late.png"), 2, 2, media.photo_pixels(2, 2))
+        self.x.click(*RUN_BUTTON)
+        self.assert_refused(self.drop([self.work("late.png")]))
+        self.assertIn("Files cannot be dropped while a conversion runs", self.x.program_output())
+        self.assertFalse(os.path.exists(self.work("long.ogg")), "the conversion ended before the drop")
+
+    def test_hint_shows_while_over_and_goes_when_the_drag_leaves(self):
+        media.write_png(self.work("p.png"), 2, 2, media.photo_pixels(2, 2))
+        before = self.shot("hint-before")
+        drag = Drag(self.x, [self.work("p.png")])
+        self.addCleanup(drag.stop)
+        drag.move_into_window((300, 450))
+        over = self.shot("hint-over")
+        drag.move_to(*SOURCE_POINT)
+        time.sleep(0.5)
+        left = self.shot("hint-left")
+        report = drag.release()
+        self.assertNotEqual(region(over, STRIP_ROWS, STRIP_COLUMNS), region(before, STRIP_ROWS, STRIP_COLUMNS),
+                            "no hint while the drag is over the window")
+        self.assertEqual(region(left, STRIP_ROWS, STRIP_COLUMNS), region(before, STRIP_ROWS, STRIP_COLUMNS),
+                         "the hint stayed after the drag left")
+        self.assertIn({"event": "status", "action": "copy"}, report)
+        self.assertNotIn("data", [record["event"] for record in report])
+
+
+if __name__ == "__main__":
+    unittest.main()
