@@ -20,7 +20,8 @@ for test in listing["tests"]:
     if re.search(r"/[0-9]+$", name) or "GetParam()" in name or "#" in name:
         problems.append(f"CTest name {name!r}")
     command = test.get("command", [])
-    if any(arg.startswith("--gtest_filter=") for arg in command):
+    # gtest_discover_tests's own tests: the program, then the filter that picks the case.
+    if len(command) > 1 and command[1].startswith("--gtest_filter="):
         programs.add(command[0])
 if not programs:
     problems.append("no GoogleTest program among the tests")
