@@ -24,13 +24,14 @@ main() {
   out=$build_dir/packages
 
   bash "$repo_dir/scripts/windows/build-program.sh" "$build_dir"
+  bash "$repo_dir/scripts/install-deps.sh" --package
 
-  # The licences, followed by the source packages this very build was made from: the libraries
-  # as the prefix's stamp records them (with where each came from when not from bookworm), and the
-  # runtime of the installed cross compiler.
+  # The licences as this machine's packages give them, followed by the source packages this very
+  # build was made from: the libraries as the prefix's stamp records them (with where each came
+  # from when not from bookworm), and the runtime of the installed cross compiler.
   licenses=$build_dir/THIRD-PARTY-LICENSES.txt
   {
-    cat "$repo_dir/THIRD-PARTY-LICENSES"
+    bash "$repo_dir/scripts/third-party-licenses.sh"
     printf '\n\n'
     printf '%.0s=' {1..100}
     printf '\nThe Debian source packages this build of the Windows programs was made from\n'

@@ -48,6 +48,7 @@ void ConverterApp::drawFrame()
         drawDecryptPanel();
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
+    preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
 
     drawConversionPopup();
     drawDesktopNotices();

@@ -5,6 +5,7 @@
 
 #include "background_conversion.hpp"
 #include "panels/path_field.hpp"
+#include "panels/preview_panel.hpp"
 
 #include <SFML/Graphics/RenderWindow.hpp>
 
@@ -43,6 +44,8 @@ public:
     int decryptMode = 0;  // 0 = Data to Image, 1 = Data to Audio
     // What the four modes run; tests put stand-ins here.
     ConversionFunctions conversions;
+    // What the active panel's source file holds, beside the panels.
+    PreviewPanel preview;
 
 private:
     // Starts the panel's chosen mode: title is its name, image whether it is the image one.

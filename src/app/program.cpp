@@ -1,6 +1,7 @@
 #include "program.hpp"
 
 #include "converter_app.hpp"
+#include "display_check.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 
@@ -11,6 +12,8 @@
 #include <SFML/System/Sleep.hpp>
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
+
+#include <cstdio>
 
 namespace {
 
@@ -29,6 +32,12 @@ void centreOnDesktop(sf::RenderWindow& window)
 
 int runProgram(int, char**)
 {
+    const std::string missing = missingDisplay();
+    if (!missing.empty()) {
+        std::fprintf(stderr, "%s\n", missing.c_str());
+        return 1;
+    }
+
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
                             sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());
@@ -55,7 +64,7 @@ int runProgram(int, char**)
             }
         }
         const sf::Time now = uptime.getElapsedTime();
-        if (input || ImGui::SFML::InputPending() || app.converting())
+        if (input || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
         if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput)) {
             sf::sleep(kIdleSleep);

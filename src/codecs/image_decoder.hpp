@@ -27,7 +27,9 @@ enum class DecodeResult {
     Stopped,       // the sink said stop; it knows why
 };
 
-DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink);
+// formatName, when given, is set to the name of the format the content was recognised as, and
+// stays untouched when no format was.
+DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, const char** formatName = nullptr);
 
 // One row of the decoder table: sniff sees the file's first kSniffBytes (fewer if it is shorter),
 // decode gets the file rewound to its start.

@@ -20,7 +20,7 @@ constexpr ImageDecoder kDecoders[] = {
 
 }  // namespace
 
-DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink)
+DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, const char** formatName)
 {
     const FileHandle file = openFile(utf8Path, "rb");
     if (!file)
@@ -30,6 +30,8 @@ DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink)
     for (const ImageDecoder& decoder : kDecoders) {
         if (!decoder.sniff(head, size))
             continue;
+        if (formatName)
+            *formatName = decoder.name;
         if (std::fseek(file.get(), 0, SEEK_SET) != 0)
             return DecodeResult::NotDecodable;
         return decoder.decode(file.get(), sink);

@@ -3,9 +3,13 @@
 
 #include "decoded_image.hpp"
 #include "image_formats.hpp"
+#include "open_file.hpp"
 
+#include <algorithm>
 #include <csetjmp>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,9 +22,14 @@ namespace {
 constexpr int kMaxScans = 500;
 constexpr int kRowsPerRead = 16;
 
+// Bytes that are neither data nor marker, met after the entropy-coded data has begun: an encoder
+// may leave a stray byte or two at the end of a scan, more means data the decoder skipped.
+constexpr int kStrayBytesAfterScan = 4;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     std::jmp_buf jump;
+    bool readingHeader = true;
 };
 
 [[noreturn]] void failDecoding(j_common_ptr info)
@@ -28,12 +37,35 @@ struct ErrorManager {
     std::longjmp(reinterpret_cast<ErrorManager*>(info->err)->jump, 1);
 }
 
-// Data that ends early or stops making sense would otherwise be filled in with grey: a damaged
-// header could make a few bytes decode as a picture of a thousand million pixels. Other warnings
-// (extra bytes before a marker, as some cameras write) leave the image intact.
+// libjpeg goes on past damaged data, filling in what is missing with grey: a damaged header could
+// make a few bytes decode as a picture of a thousand million pixels. The warnings that mean data
+// is missing, cut or skipped stop the decoding; the others leave the pixels as the file has them.
+bool warningLosesData(const ErrorManager& error)
+{
+    switch (error.base.msg_code) {
+    case JWRN_JPEG_EOF:          // the file ends before the image does
+    case JWRN_HIT_MARKER:        // a marker cuts the entropy-coded data short
+    case JWRN_HUFF_BAD_CODE:     // data that decodes to no code: damaged, or the decoding lost its place
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:       // a restart marker is missing: the rows up to the next one are skipped
+    case JWRN_BOGUS_PROGRESSION: // a scan refines coefficients no earlier scan sent: a scan is missing
+        return true;
+    case JWRN_EXTRANEOUS_DATA:
+        // Between the header's segments (as some cameras write after their APPn data) nothing of
+        // the image is lost: a segment it hides is missed and refused on its own. After scan data
+        // the bytes are data the decoder did not use.
+        return !error.readingHeader && error.base.msg_parm.i[0] > kStrayBytesAfterScan;
+    default:
+        // JWRN_NOT_SEQUENTIAL: odd spectral fields in a sequential scan, which is read whole anyway;
+        // JWRN_ADOBE_XFORM, JWRN_JFIF_MAJOR, JWRN_BOGUS_ICC: metadata only;
+        // JWRN_TOO_MUCH_DATA: we never ask for rows past the end.
+        return false;
+    }
+}
+
 void onMessage(j_common_ptr info, int level)
 {
-    if (level < 0 && (info->err->msg_code == JWRN_JPEG_EOF || info->err->msg_code == JWRN_HUFF_BAD_CODE))
+    if (level < 0 && warningLosesData(*reinterpret_cast<const ErrorManager*>(info->err)))
         failDecoding(info);
 }
 
@@ -103,6 +135,25 @@ DecodeResult deliverRows(JpegJob& job, ImageRowSink& sink)
     return DecodeResult::Decoded;
 }
 
+// Huffman coding spends at least one bit on every block of every component (its DC code), so a
+// file shorter than that cannot hold the image its header claims. Checked before
+// jpeg_start_decompress, which for a progressive file allocates the whole image's coefficients.
+// Arithmetic coding can code a flat area in almost nothing, so it has no such bound.
+bool fileCanHoldBlocks(const jpeg_decompress_struct& info, std::FILE* file)
+{
+    if (info.arith_code)
+        return true;
+    const std::optional<std::uint64_t> bytes = fileLength(file);
+    if (!bytes)
+        return true;
+    std::uint64_t mostBlocks = 0;
+    for (int c = 0; c < info.num_components; ++c) {
+        const jpeg_component_info& component = info.comp_info[c];
+        mostBlocks = std::max(mostBlocks, std::uint64_t{component.width_in_blocks} * component.height_in_blocks);
+    }
+    return *bytes * 8 >= mostBlocks;
+}
+
 DecodeResult runJpeg(JpegJob& job, std::FILE* file, ImageRowSink& sink)
 {
     jpeg_decompress_struct& info = job.info;
@@ -117,8 +168,11 @@ DecodeResult runJpeg(JpegJob& job, std::FILE* file, ImageRowSink& sink)
     jpeg_stdio_src(&info, file);
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK)
         return DecodeResult::NotDecodable;
+    job.error.readingHeader = false;
     if (!fitsImageLimits(info.image_width, info.image_height))
         return DecodeResult::TooLarge;
+    if (!fileCanHoldBlocks(info, file))
+        return DecodeResult::NotDecodable;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     jpeg_start_decompress(&info);
@@ -129,8 +183,13 @@ DecodeResult runJpeg(JpegJob& job, std::FILE* file, ImageRowSink& sink)
         job.converted.resize(std::size_t{info.output_width} * 4);
     if (!sink.start(info.output_width, info.output_height))
         return DecodeResult::Stopped;
-    // What follows the last row (markers, trailing bytes) is not read, as Pillow does not.
-    return deliverRows(job, sink);
+    const DecodeResult rows = deliverRows(job, sink);
+    if (rows != DecodeResult::Decoded)
+        return rows;
+    // Reading on to the end marker shows data left over in the last scan, or a file cut right
+    // after it (Pillow refuses a file without its end marker too); what follows the marker is not read.
+    jpeg_finish_decompress(&info);
+    return DecodeResult::Decoded;
 }
 
 }  // namespace

@@ -35,19 +35,31 @@ thread_local bool stbAssertionFailed = false;
 
 namespace {
 
-int readCallback(void* file, char* into, int bytes)
+// stb_image reads a file's missing bytes as zeros; it asks for bytes only when it needs them, so
+// a read that gets none marks a file cut short. (Where it reads a run of bytes at once, as for an
+// uncompressed TGA's rows, the format's file checks the length first.)
+struct StbInput {
+    std::FILE* file;
+    bool readPastEnd;
+};
+
+int readCallback(void* input, char* into, int bytes)
 {
-    return static_cast<int>(std::fread(into, 1, static_cast<std::size_t>(bytes), static_cast<std::FILE*>(file)));
+    StbInput& in = *static_cast<StbInput*>(input);
+    const std::size_t got = std::fread(into, 1, static_cast<std::size_t>(bytes), in.file);
+    if (got == 0 && bytes > 0)
+        in.readPastEnd = true;
+    return static_cast<int>(got);
 }
 
-void skipCallback(void* file, int bytes)
+void skipCallback(void* input, int bytes)
 {
-    std::fseek(static_cast<std::FILE*>(file), bytes, SEEK_CUR);
+    std::fseek(static_cast<StbInput*>(input)->file, bytes, SEEK_CUR);
 }
 
-int eofCallback(void* file)
+int eofCallback(void* input)
 {
-    std::FILE* const stream = static_cast<std::FILE*>(file);
+    std::FILE* const stream = static_cast<StbInput*>(input)->file;
     return std::feof(stream) || std::ferror(stream);
 }
 
@@ -65,9 +77,10 @@ DecodeResult decodeWithStb(std::FILE* file, ImageRowSink& sink)
     int width = 0;
     int height = 0;
     int channels = 0;
+    StbInput input{file, false};
     const std::unique_ptr<stbi_uc, StbFree> pixels(
-        stbi_load_from_callbacks(&kCallbacks, file, &width, &height, &channels, 4));
-    if (!pixels || stbAssertionFailed)
+        stbi_load_from_callbacks(&kCallbacks, &input, &width, &height, &channels, 4));
+    if (!pixels || stbAssertionFailed || input.readPastEnd)
         return DecodeResult::NotDecodable;
     const auto w = static_cast<std::uint32_t>(width);
     const auto h = static_cast<std::uint32_t>(height);

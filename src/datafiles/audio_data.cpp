@@ -37,26 +37,6 @@ std::uint64_t blockSamples(std::uint32_t channelCount)
     return kBlockSamples - kBlockSamples % channelCount;
 }
 
-// What SFML's sound buffer takes: at least one sample, a rate, and a channel count OpenAL has a 16-bit
-// format for. The byte rate must also fit in 32 bits: OpenAL takes the rate as a signed int, and SFML's
-// WAV writer stores rate x channels x 2 in a 32-bit header field without checking it.
-bool formatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, std::uint32_t channelCount)
-{
-    switch (channelCount) {
-    case 1:
-    case 2:
-    case 4:
-    case 6:
-    case 7:
-    case 8:
-        break;
-    default:
-        return false;
-    }
-    const std::uint64_t byteRate = std::uint64_t{sampleRate} * channelCount * kBytesPerSample;
-    return sampleCount > 0 && sampleRate > 0 && byteRate <= UINT32_MAX;
-}
-
 bool hostIsLittleEndian()
 {
     const std::uint16_t probe = 1;
@@ -137,7 +117,7 @@ AudioOutcome writeDataFile(const SoundSource& input, const std::string& path, Co
 AudioOutcome soundToData(const SoundSource& source, const std::string& target, std::string& temporary,
                         ConversionProgress* progress)
 {
-    if (!formatIsAccepted(source.sampleCount, source.sampleRate, source.channelCount))
+    if (!audioFormatIsAccepted(source.sampleCount, source.sampleRate, source.channelCount))
         return AudioOutcome::FormatRefused;
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
@@ -261,6 +241,26 @@ AudioOutcome finish(AudioOutcome outcome, AudioOutcome success, const std::strin
 
 }  // namespace
 
+// What SFML's sound buffer takes: at least one sample, a rate, and a channel count OpenAL has a 16-bit
+// format for. The byte rate must also fit in 32 bits: OpenAL takes the rate as a signed int, and SFML's
+// WAV writer stores rate x channels x 2 in a 32-bit header field without checking it.
+bool audioFormatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, std::uint32_t channelCount)
+{
+    switch (channelCount) {
+    case 1:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+        break;
+    default:
+        return false;
+    }
+    const std::uint64_t byteRate = std::uint64_t{sampleRate} * channelCount * kBytesPerSample;
+    return sampleCount > 0 && sampleRate > 0 && byteRate <= UINT32_MAX;
+}
+
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     if (!isRegularFile(source))
@@ -319,7 +319,7 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     // A trailing odd byte is ignored, and so is an incomplete last frame.
     const std::uint64_t sampleCount = (static_cast<std::uint64_t>(length) - kHeaderBytes) / kBytesPerSample;
     const std::uint64_t wholeFrameSamples = channelCount > 0 ? sampleCount - sampleCount % channelCount : 0;
-    if (!formatIsAccepted(wholeFrameSamples, sampleRate, channelCount))
+    if (!audioFormatIsAccepted(wholeFrameSamples, sampleRate, channelCount))
         return AudioOutcome::FormatRefused;
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;

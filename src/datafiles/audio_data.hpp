@@ -6,6 +6,7 @@
 
 #include "conversion_progress.hpp"
 
+#include <cstdint>
 #include <string>
 
 enum class AudioOutcome {
@@ -21,6 +22,10 @@ enum class AudioOutcome {
                         // rate, the disk was about full, or a write failed
     Cancelled,          // stopped on request; no file written, the target as it was
 };
+
+// What Data to Audio accepts: at least one whole frame, a rate, a channel count OpenAL has a
+// 16-bit format for, and a byte rate within 32 bits.
+bool audioFormatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, std::uint32_t channelCount);
 
 // Progress counts samples; a cancel request is honoured between blocks.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target,

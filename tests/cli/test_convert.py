@@ -106,6 +106,29 @@ class ConvertTest(unittest.TestCase):
         self.assertIn("short.dat: ", result.stderr)
         self.assertIn("8-byte header", result.stderr)
 
+    def test_a_tiny_jpeg_claiming_a_huge_image_is_refused_at_once(self):
+        # cjpeg's file of a 16 x 16 image; its frame header then claims 30000 x 30000 pixels over
+        # the first bytes of the scan and an end marker, as a cut download with one appended.
+        write_bmp(self.path("small.bmp"), 16, 16, 3)
+        subprocess.run(["cjpeg", "-outfile", self.path("small.jpg"), self.path("small.bmp")], check=True)
+        with open(self.path("small.jpg"), "rb") as f:
+            data = bytearray(f.read())
+        sof = data.index(b"\xFF\xC0")
+        struct.pack_into(">HH", data, sof + 5, 30000, 30000)
+        scan = data.index(b"\xFF\xDA")
+        scan_data = scan + 2 + struct.unpack(">H", data[scan + 2:scan + 4])[0]
+        with open(self.path("claims.jpg"), "wb") as f:
+            f.write(bytes(data[:scan_data + 8]) + b"\xFF\xD9")
+        os.remove(self.path("small.bmp"))
+        os.remove(self.path("small.jpg"))
+
+        result = subprocess.run([CONVERT, "encrypt", "image", self.path("claims.jpg"), self.path("claims.dat")],
+                                capture_output=True, text=True, timeout=5, stdin=subprocess.DEVNULL)
+
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("claims.jpg: File Not Exist (or) File Type is Not Supported as Image File Type!!", result.stderr)
+        self.assertEqual(os.listdir(self.dir), ["claims.jpg"])
+
     def test_j1_and_j2_write_the_same_files(self):
         files = []
         for i in range(6):

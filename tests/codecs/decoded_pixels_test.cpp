@@ -1,6 +1,7 @@
 // Every format's decoder against an oracle: Pillow's decode of the same file (as RGBA), or for
-// the files made by hand (PNM's 16-bit samples, HDR, PIC) the pixels they were made of. Each
-// file is named .image, so the decoder is picked by content alone.
+// the files made by hand (PNM's 16-bit samples, HDR, PIC) the pixels they were made of; and the
+// damaged files every decoder must refuse. Each file is named .image, so the decoder is picked by
+// content alone.
 
 #include "image_fixtures.hpp"
 
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -19,8 +22,12 @@ const char* const kCases[] = {
     // PNG through libspng
     "png_rgba", "png_rgb", "png_gray", "png_gray_alpha", "png_palette_trns", "png_gray_trns", "png_rgb_trns",
     "png_gray16", "png_rgb16", "png_rgba16", "png_1bit", "png_interlaced",
-    // JPEG through libjpeg-turbo
-    "jpeg_baseline", "jpeg_444", "jpeg_progressive", "jpeg_gray", "jpeg_restart", "jpeg_cmyk",
+    // JPEG through libjpeg-turbo: Pillow's, ImageMagick's, cjpeg's and jpegtran's, Huffman or
+    // arithmetic coded; segments libjpeg does not know, fill bytes, padding it skips
+    "jpeg_baseline", "jpeg_444", "jpeg_progressive", "jpeg_gray", "jpeg_restart", "jpeg_cmyk", "jpeg_magick",
+    "jpeg_cjpeg_progressive", "jpeg_arithmetic", "jpeg_arithmetic_progressive", "jpeg_arithmetic_restart",
+    "jpeg_arithmetic_flat", "jpeg_jpegtran_optimized_restart", "jpeg_jpegtran_progressive", "jpeg_unknown_app",
+    "jpeg_fill_bytes", "jpeg_header_padding", "jpeg_stray_byte_before_end",
     // BMP, our reader
     "bmp_1bit", "bmp_4bit", "bmp_8bit", "bmp_24bit", "bmp_32bit", "bmp_rgb565", "bmp_v5_alpha", "bmp_rle8",
     // TGA through stb_image
@@ -53,6 +60,43 @@ TEST_P(DecodedPixels, areTheOraclesBitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, DecodedPixels, ::testing::ValuesIn(kCases),
+                         [](const auto& info) { return std::string(info.param); });
+
+const char* const kRefused[] = {
+    // JPEG data cut, skipped or padded out: libjpeg would fill in what is missing
+    "jpeg_cut_in_scan_end_appended", "jpeg_progressive_cut_end_appended", "jpeg_restart_cut_end_appended",
+    "jpeg_cut_in_scan", "jpeg_end_marker_missing", "jpeg_garbage_in_scan", "jpeg_progressive_garbage_in_scan",
+    "jpeg_garbage_in_restart_interval", "jpeg_restart_marker_removed",
+    // stb_image would read the missing half as zeros
+    "tga_rle_cut",
+    // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
+    "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
+    "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",
+    "tga_rle_huge", "pic_huge",
+};
+
+// A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and
+// leaves neither a partial data file nor a temporary one, and an existing target as it was.
+// Counted in processor time, so a busy machine does not make it slow.
+constexpr double kLongestRefusalSeconds = 1.0;
+
+class RefusedImage : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(RefusedImage, isRefusedQuicklyAndWritesNothing)
+{
+    ScratchFolder folder;
+    const std::string target = folder.path("image.dat");
+    writeBytes(target, kPreviousTarget);
+
+    const std::clock_t started = std::clock();
+    EXPECT_EQ(imageFileToData(fixtureImage(std::string("refused/") + GetParam()), target), ImageOutcome::SourceNotImage);
+    EXPECT_LT(double(std::clock() - started) / CLOCKS_PER_SEC, kLongestRefusalSeconds);
+
+    EXPECT_EQ(readBytes(target), kPreviousTarget);
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"image.dat"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedImage, ::testing::ValuesIn(kRefused),
                          [](const auto& info) { return std::string(info.param); });
 
 }  // namespace

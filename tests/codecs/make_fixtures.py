@@ -2,15 +2,18 @@
 """Writes the decoder tests' image files into a folder as <name>.image, each beside
 <name>.expected: the data file Image to Data must write for it (width, height, RGBA rows), from
 Pillow's decode where Pillow reads the format, else from the pixels the file was made of. An empty
-file "complete" marks a finished folder.
+file "complete" marks a finished folder. The subfolder "refused" holds damaged files and files
+whose header claims a large image over a few bytes, <name>.image each, that must be refused.
 
     make_fixtures.py FOLDER
 """
 import math
 import os
+import random
 import struct
 import subprocess
 import sys
+import zlib
 
 from PIL import Image
 
@@ -108,14 +111,9 @@ def magick_cases(folder):
         ("psd_rgba_raw", "RGBA", ["-compress", "none"], "psd:"),
         ("psd_rgb", "RGB", [], "psd:"),
         ("psd_gray", "L", [], "psd:"),
+        ("jpeg_magick", "RGB", [], "jpg"),
     ]
-    out = {}
-    # Restart markers after every MCU: libjpeg-turbo's cjpeg writes them, Pillow cannot.
-    ppm = os.path.join(folder, "jpeg_restart.ppm")
-    pattern("RGB").save(ppm)
-    out["jpeg_restart"] = os.path.join(folder, "jpeg_restart.jpg")
-    subprocess.run(["cjpeg", "-restart", "1B", "-outfile", out["jpeg_restart"], ppm], check=True)
-    os.remove(ppm)
+    out = jpeg_tool_cases(folder)
     for name, mode, arguments, ext in cases:
         if ext.endswith(":"):
             path = os.path.join(folder, name + "." + ext[:-1].rstrip("3"))
@@ -126,6 +124,248 @@ def magick_cases(folder):
         magick(folder, name, mode, arguments, target)
         out[name] = path
     return out
+
+
+# --- JPEG files from libjpeg-turbo's tools, and JPEG segments rearranged -----------------------
+
+def jpeg_segments(data):
+    """(marker, start, end) of every segment after SOI; a scan's entropy-coded data, restart
+    markers included, is one entry with the marker None."""
+    out = []
+    i = 2
+    while i < len(data):
+        while data[i + 1] == 0xFF:
+            i += 1
+        marker = data[i + 1]
+        if marker == 0xD9:
+            out.append((marker, i, i + 2))
+            break
+        end = i + 2 + struct.unpack(">H", data[i + 2:i + 4])[0]
+        out.append((marker, i, end))
+        i = end
+        if marker == 0xDA:
+            while not (data[i] == 0xFF and data[i + 1] != 0 and not 0xD0 <= data[i + 1] <= 0xD7):
+                i += 1
+            out.append((None, end, i))
+    return out
+
+
+def first_scan(data):
+    return next((start, end) for marker, start, end in jpeg_segments(data) if marker is None)
+
+
+def cjpeg(folder, name, arguments, image=None):
+    ppm = os.path.join(folder, name + ".ppm")
+    (image or pattern("RGB")).save(ppm)
+    path = os.path.join(folder, name + ".jpg")
+    subprocess.run(["cjpeg"] + arguments + ["-outfile", path, ppm], check=True)
+    os.remove(ppm)
+    return path
+
+
+def jpegtran(folder, name, source, arguments):
+    path = os.path.join(folder, name + ".jpg")
+    subprocess.run(["jpegtran"] + arguments + ["-outfile", path, source], check=True)
+    return path
+
+
+def rewrite(path, change):
+    with open(path, "rb") as f:
+        data = f.read()
+    with open(path, "wb") as f:
+        f.write(change(data))
+    return path
+
+
+def with_unknown_app(data):
+    """An APP9 segment (of no kind libjpeg knows) and a comment after SOI."""
+    app = b"made by hand: not a known application segment".ljust(200, b"\x5a")
+    comment = b"just a comment"
+    return (data[:2] + b"\xFF\xE9" + struct.pack(">H", len(app) + 2) + app +
+            b"\xFF\xFE" + struct.pack(">H", len(comment) + 2) + comment + data[2:])
+
+
+def with_fill_bytes(data):
+    """0xFF fill bytes before every marker, restart markers inside the scan included."""
+    out = bytearray(data[:2])
+    for marker, start, end in jpeg_segments(data):
+        if marker is None:
+            scan = data[start:end]
+            for rst in range(0xD0, 0xD8):
+                scan = scan.replace(bytes((0xFF, rst)), bytes((0xFF, 0xFF, 0xFF, rst)))
+            out += scan
+        else:
+            out += b"\xFF\xFF\xFF" + data[start:end]
+    return bytes(out)
+
+
+def with_header_padding(data):
+    """Zero bytes after the APP0 segment, as some cameras leave: libjpeg skips them."""
+    app0 = next(end for marker, start, end in jpeg_segments(data) if marker == 0xE0)
+    return data[:app0] + b"\0\0\0" + data[app0:]
+
+
+def with_stray_byte_before_end(data):
+    return data[:-2] + b"\0" + data[-2:]
+
+
+def flat_below_top():
+    """Patterned top rows over a flat grey: arithmetic coding spends no bytes on the flat part,
+    so the data ends long before the image does."""
+    im = Image.new("RGB", (64, 512), (128, 128, 128))
+    im.paste(pattern("RGB"), (0, 0))
+    return im
+
+
+def jpeg_tool_cases(folder):
+    out = {}
+    # Restart markers after every MCU: libjpeg-turbo's cjpeg writes them, Pillow cannot.
+    out["jpeg_restart"] = cjpeg(folder, "jpeg_restart", ["-restart", "1B"])
+    out["jpeg_cjpeg_progressive"] = cjpeg(folder, "jpeg_cjpeg_progressive", ["-progressive"])
+    out["jpeg_arithmetic"] = cjpeg(folder, "jpeg_arithmetic", ["-arithmetic"])
+    out["jpeg_arithmetic_progressive"] = cjpeg(folder, "jpeg_arithmetic_progressive", ["-arithmetic", "-progressive"])
+    out["jpeg_arithmetic_restart"] = cjpeg(folder, "jpeg_arithmetic_restart", ["-arithmetic", "-restart", "1"])
+    out["jpeg_arithmetic_flat"] = cjpeg(folder, "jpeg_arithmetic_flat", ["-arithmetic"], flat_below_top())
+    baseline = cjpeg(folder, "jpeg_cjpeg_baseline", ["-quality", "85"])
+    out["jpeg_jpegtran_optimized_restart"] = jpegtran(folder, "jpeg_jpegtran_optimized_restart", baseline,
+                                                      ["-optimize", "-restart", "2"])
+    out["jpeg_jpegtran_progressive"] = jpegtran(folder, "jpeg_jpegtran_progressive", baseline, ["-progressive"])
+    out["jpeg_unknown_app"] = rewrite(jpegtran(folder, "jpeg_unknown_app", baseline, []), with_unknown_app)
+    out["jpeg_fill_bytes"] = rewrite(cjpeg(folder, "jpeg_fill_bytes", ["-restart", "1"]), with_fill_bytes)
+    out["jpeg_header_padding"] = rewrite(jpegtran(folder, "jpeg_header_padding", baseline, []), with_header_padding)
+    out["jpeg_stray_byte_before_end"] = rewrite(jpegtran(folder, "jpeg_stray_byte_before_end", baseline, []),
+                                                with_stray_byte_before_end)
+    os.remove(baseline)
+    return out
+
+
+# --- Files to be refused -----------------------------------------------------------------------
+
+HUGE = 30000  # 30000 x 30000 x 4 bytes is within the 32-bit limit
+
+
+def garbage(count, seed):
+    """Bytes that are neither 0xFF nor a marker."""
+    rng = random.Random(seed)
+    return bytes(rng.randrange(0, 255) for _ in range(count))
+
+
+def cut_in_scan(data):
+    start, end = first_scan(data)
+    return data[:(start + end) // 2] + b"\xFF\xD9"
+
+
+def garbage_in_scan(data):
+    start, end = first_scan(data)
+    middle = (start + end) // 2
+    return data[:middle] + garbage(64, 1) + data[middle:]
+
+
+def restart_marker_removed(data):
+    start, end = first_scan(data)
+    at = data.index(b"\xFF\xD2", start)
+    return data[:at] + data[at + 2:]
+
+
+def claiming_huge_size(data):
+    """The frame header claims HUGE x HUGE; a few bytes of the scan follow, then the end marker."""
+    sof = next(start for marker, start, end in jpeg_segments(data) if marker in (0xC0, 0xC1, 0xC2, 0xC9, 0xCA))
+    start, end = first_scan(data)
+    head = bytearray(data[:start + 8])
+    struct.pack_into(">HH", head, sof + 5, HUGE, HUGE)
+    return bytes(head) + b"\xFF\xD9"
+
+
+def damaged_jpeg_cases(folder):
+    pillow = os.path.join(folder, "pillow.jpg")
+    pattern("RGB").save(pillow, quality=90)
+    progressive = os.path.join(folder, "pillow_progressive.jpg")
+    pattern("RGB").save(progressive, progressive=True)
+    restart = cjpeg(folder, "restart", ["-restart", "1B"])
+    sources = {}
+    for name, path in (("baseline", pillow), ("progressive", progressive), ("restart", restart)):
+        with open(path, "rb") as f:
+            sources[name] = f.read()
+        os.remove(path)
+    baseline = sources["baseline"]
+    cases = {
+        "jpeg_cut_in_scan_end_appended": cut_in_scan(baseline),
+        "jpeg_progressive_cut_end_appended": cut_in_scan(sources["progressive"]),
+        "jpeg_restart_cut_end_appended": cut_in_scan(sources["restart"]),
+        "jpeg_cut_in_scan": cut_in_scan(baseline)[:-2],
+        "jpeg_end_marker_missing": baseline[:-2],
+        "jpeg_garbage_in_scan": garbage_in_scan(baseline),
+        "jpeg_progressive_garbage_in_scan": garbage_in_scan(sources["progressive"]),
+        "jpeg_garbage_in_restart_interval": garbage_in_scan(sources["restart"]),
+        "jpeg_restart_marker_removed": restart_marker_removed(sources["restart"]),
+        "jpeg_huge_baseline": claiming_huge_size(baseline),
+        "jpeg_huge_progressive": claiming_huge_size(sources["progressive"]),
+        "jpeg_huge_restart": claiming_huge_size(sources["restart"]),
+    }
+    return cases
+
+
+def png_chunk(kind, body):
+    return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+
+def huge_header_cases():
+    """Each format's header claiming HUGE x HUGE pixels, over a body of a few bytes."""
+    few = bytes(range(1, 17))
+    bmp_info = struct.pack("<IiiHHIIiiII", 40, HUGE, HUGE, 1, 24, 0, 0, 2835, 2835, 0, 0)
+    bmp_rle_info = struct.pack("<IiiHHIIiiII", 40, HUGE, HUGE, 1, 8, 1, 0, 2835, 2835, 2, 0)
+    rle_palette = b"\0\0\0\0\xFF\xFF\xFF\0"
+    # Two runs of 255 pixels, and no end of bitmap.
+    rle_codes = b"\xFF\x01\xFF\x00"
+
+    def bmp(info, body):
+        offset = 14 + len(info)
+        return b"BM" + struct.pack("<IHHI", offset + len(body), 0, 0, offset) + info + body
+
+    gif_screen = b"GIF89a" + struct.pack("<HHBBB", HUGE, HUGE, 0x80, 0, 0) + b"\0\0\0\xFF\xFF\xFF"
+    gif_frame = b"," + struct.pack("<HHHHB", 0, 0, HUGE, HUGE, 0) + b"\x02\x04\x84\x8F\xA9\x05\x00;"
+
+    def psd(compression, body):
+        header = b"8BPS" + struct.pack(">H6xHIIHH", 1, 3, HUGE, HUGE, 8, 3)
+        return header + struct.pack(">III", 0, 0, 0) + struct.pack(">H", compression) + body
+
+    def tga(image_type):
+        return struct.pack("<BBBHHBHHHHBB", 0, 0, image_type, 0, 0, 0, 0, 0, HUGE, HUGE, 32, 8) + few
+
+    pic_header = struct.pack(">I", 0x5380F634) + struct.pack(">f", 3.71) + b"made by hand".ljust(80, b"\0")
+    pic_header += b"PICT" + struct.pack(">HHfhh", HUGE, HUGE, 1.0, 3, 0) + bytes((0, 8, 2, 0xF0))
+    return {
+        "png_huge": b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", HUGE, HUGE, 8, 6, 0, 0, 0)) +
+                    png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""),
+        "bmp_huge": bmp(bmp_info, few),
+        "bmp_rle8_huge": bmp(bmp_rle_info + rle_palette, rle_codes),
+        "pnm_p6_huge": b"P6\n%d %d\n255\n" % (HUGE, HUGE) + few,
+        "pnm_p3_huge": b"P3\n%d %d\n255\n" % (HUGE, HUGE) + b"1 2 3 4 5 6\n",
+        "hdr_huge": b"#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y %d +X %d\n" % (HUGE, HUGE) +
+                    bytes((2, 2, HUGE >> 8, HUGE & 255)) + few,
+        "gif_huge": gif_screen + gif_frame,
+        "psd_raw_huge": psd(0, few),
+        "psd_packbits_huge": psd(1, few),
+        "tga_huge": tga(2),
+        "tga_rle_huge": tga(10),
+        "pic_huge": pic_header + few,
+    }
+
+
+def refused_cases(folder):
+    refused = os.path.join(folder, "refused")
+    os.makedirs(refused, exist_ok=True)
+    cases = {**damaged_jpeg_cases(refused), **huge_header_cases()}
+    # Cut in the middle of its run-length packets, yet long enough for the pixels it claims.
+    rle = os.path.join(refused, "rle.tga")
+    pattern().save(rle, compression="tga_rle")
+    with open(rle, "rb") as f:
+        data = f.read()
+    os.remove(rle)
+    cases["tga_rle_cut"] = data[:len(data) // 2]
+    for name, data in cases.items():
+        with open(os.path.join(refused, name + ".image"), "wb") as f:
+            f.write(data)
 
 
 # --- Files made by hand: the expected pixels are those they were made of ----------------------
@@ -264,6 +504,7 @@ def main():
     made.update(pnm_cases(folder))
     made.update(hdr_cases(folder))
     made.update(pic_cases(folder))
+    refused_cases(folder)
     for name, (path, expected) in made.items():
         with open(os.path.join(folder, name + ".expected"), "wb") as f:
             f.write(expected if expected is not None else pillow_expected(path))

@@ -1,6 +1,7 @@
 """The window as a person meets it: title, fixed size, the Option window, the Mode combo, closing."""
 
 import os
+import subprocess
 import unittest
 
 from window_layout import MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT
@@ -8,7 +9,6 @@ from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
-
 
 
 def pixel(shot, x, y):
@@ -68,6 +68,40 @@ class ShellTest(unittest.TestCase):
     def test_close_request_ends_the_program_with_exit_code_0(self):
         self.assertEqual(self.x.close_program(), 0)
         self.assertNotIn("Assertion", self.x.program_output())
+
+
+def free_display_number():
+    """A display number no X server here answers: no socket, no lock file (99 when it is free)."""
+    for number in [99, *range(1999, 1899, -1)]:
+        if not any(os.path.exists(p) for p in (f"/tmp/.X11-unix/X{number}", f"/tmp/.X{number}-lock")):
+            return number
+    raise RuntimeError("no free display number")
+
+
+class NoDisplayTest(unittest.TestCase):
+    """Started where there is no X server, as over SSH without X forwarding."""
+
+    def run_program(self, display):
+        env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY")}
+        if display is not None:
+            env["DISPLAY"] = display
+        return subprocess.run([PROGRAM], env=env, stdin=subprocess.DEVNULL, capture_output=True,
+                              text=True, timeout=30)
+
+    def test_says_what_is_missing_and_exits_1(self):
+        cases = [(None, "DISPLAY is not set"), ("", "DISPLAY is not set")]
+        gone = f":{free_display_number()}"
+        cases.append((gone, f'the X display "{gone}" cannot be opened'))
+        for display, reason in cases:
+            with self.subTest(display=display):
+                result = self.run_program(display)
+                self.assertEqual(result.returncode, 1, result.stderr)
+                lines = result.stderr.splitlines()
+                self.assertEqual(len(lines), 1, result.stderr)
+                self.assertIn(reason, lines[0])
+                self.assertIn("xvfb-run", lines[0])
+                self.assertNotIn("Failed to open X11 display", result.stderr)
+                self.assertEqual(result.stdout, "")
 
 
 if __name__ == "__main__":

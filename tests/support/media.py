@@ -55,3 +55,17 @@ def read_wav(path):
 def read(path):
     with open(path, "rb") as f:
         return f.read()
+
+
+def write_big_png(path, side):
+    """A side x side RGBA PNG made in about a second: one row pattern, Paeth-filtered so that
+    decoding it takes a while."""
+    row = bytes([4]) + bytes((x * 7) % 256 for x in range(side * 4))
+    packer = zlib.compressobj(1)
+    idat = b"".join(packer.compress(row) for _ in range(side)) + packer.flush()
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 6, 0, 0, 0))
+                + chunk(b"IDAT", idat) + chunk(b"IEND", b""))

@@ -1,0 +1,72 @@
+#include "sound_file_reader.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+
+namespace {
+
+// SFML does not say which of its readers took a file; the file's first bytes do.
+const char* sfmlFormatName(std::FILE* file)
+{
+    unsigned char head[4] = {};
+    const bool read = readExactly(file, head, sizeof head);
+    std::rewind(file);
+    if (read && std::memcmp(head, "fLaC", 4) == 0)
+        return "FLAC";
+    if (read && std::memcmp(head, "OggS", 4) == 0)
+        return "Ogg Vorbis";
+    return "sound";
+}
+
+}  // namespace
+
+bool SoundFileReader::open(const std::string& utf8Path)
+{
+    file_ = openFile(utf8Path, "rb");
+    if (!file_)
+        return false;
+    if (looksLikeWav(file_.get())) {
+        if (!openWav(file_.get(), wav_))
+            return false;
+        const std::optional<std::uint64_t> start = filePosition(file_.get());
+        if (!start)
+            return false;
+        wavDataStart_ = *start;
+        formatName_ = "WAV";
+        sampleRate_ = wav_.sampleRate;
+        channelCount_ = wav_.channelCount;
+        sampleCount_ = wav_.sampleCount;
+        return true;
+    }
+    std::rewind(file_.get());
+    formatName_ = sfmlFormatName(file_.get());
+    stream_ = std::make_unique<FileInputStream>(file_.get());
+    sfml_ = std::make_unique<sf::InputSoundFile>();
+    if (!sfml_->openFromStream(*stream_))
+        return false;
+    sampleRate_ = sfml_->getSampleRate();
+    channelCount_ = sfml_->getChannelCount();
+    sampleCount_ = sfml_->getSampleCount();
+    return true;
+}
+
+std::uint64_t SoundFileReader::read(std::int16_t* samples, std::uint64_t maxCount)
+{
+    if (sfml_)
+        return sfml_->read(samples, maxCount);
+    return readWavSamples(wav_, samples, maxCount);
+}
+
+bool SoundFileReader::seek(std::uint64_t sampleOffset)
+{
+    if (sfml_) {
+        sfml_->seek(sampleOffset);
+        return true;
+    }
+    const std::uint64_t offset = std::min(sampleOffset, wav_.sampleCount);
+    if (!seekFile(file_.get(), wavDataStart_ + offset * wav_.bytesPerSample))
+        return false;
+    wav_.samplesLeft = wav_.sampleCount - offset;
+    return true;
+}

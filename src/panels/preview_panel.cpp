@@ -1,0 +1,104 @@
+#include "preview_panel.hpp"
+
+#include "panel_window.hpp"
+#include "preview/preview_text.hpp"
+
+#include <imgui.h>
+
+#include <cstdint>
+
+namespace {
+
+// Right of the Option window (which ends at x 250) and above the panels (which start at y 150).
+const ImVec2 kPreviewPosition(258, 4);
+const ImVec2 kPreviewSize(538, 142);
+const ImVec2 kWaveformSize(200, 64);
+
+// Never takes the focus from the field being typed in, nor comes in front of anything.
+constexpr ImGuiWindowFlags kPreviewFlags = kPanelWindowFlags | ImGuiWindowFlags_NoFocusOnAppearing |
+                                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
+                                           ImGuiWindowFlags_NoInputs;
+
+PreviewMode modeOf(int activePanel, int decryptMode)
+{
+    if (activePanel == 0)
+        return PreviewMode::MediaFile;
+    return decryptMode == 0 ? PreviewMode::ImageData : PreviewMode::AudioData;
+}
+
+void drawWaveform(const Waveform& waveform)
+{
+    const ImVec2 origin = ImGui::GetCursorScreenPos();
+    ImDrawList* draw = ImGui::GetWindowDrawList();
+    draw->AddRectFilled(origin, ImVec2(origin.x + kWaveformSize.x, origin.y + kWaveformSize.y), IM_COL32(20, 24, 40, 255));
+    const float middle = origin.y + kWaveformSize.y / 2;
+    const float scale = (kWaveformSize.y / 2 - 1) / 32768.0f;
+    draw->AddLine(ImVec2(origin.x, middle), ImVec2(origin.x + kWaveformSize.x, middle), IM_COL32(80, 80, 110, 255));
+    const std::size_t columns = waveform.columns.size();
+    for (std::size_t i = 0; i < columns; ++i) {
+        const float x = origin.x + static_cast<float>(i) * kWaveformSize.x / static_cast<float>(columns);
+        const WaveColumn& peak = waveform.columns[i];
+        draw->AddLine(ImVec2(x, middle - peak.high * scale), ImVec2(x, middle - peak.low * scale + 1),
+                      IM_COL32(110, 200, 120, 255));
+    }
+    ImGui::Dummy(kWaveformSize);
+}
+
+}  // namespace
+
+void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode)
+{
+    worker_.show({pathText(source), modeOf(activePanel, decryptMode)});
+    const PreviewWorker::State state = worker_.state();
+    if (!state.facts && !state.reading)
+        return;
+    const std::vector<std::string> lines = state.facts ? previewLines(*state.facts) : std::vector<std::string>{};
+    if (!state.reading && lines.empty())
+        return;
+
+    ImGui::SetNextWindowPos(kPreviewPosition, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kPreviewSize, ImGuiCond_Always);
+    ImGui::Begin("Preview", nullptr, kPreviewFlags);
+    if (state.reading) {
+        const int percent = state.total ? static_cast<int>(state.done * 100 / state.total) : 0;
+        ImGui::Text("reading... %d %%", percent);
+    } else {
+        const PreviewFacts& facts = *state.facts;
+        if (facts.thumbnail && window.isOpen()) {
+            drawThumbnail(state.facts);
+            ImGui::SameLine();
+        } else if (!facts.waveform.columns.empty()) {
+            drawWaveform(facts.waveform);
+            ImGui::SameLine();
+        }
+        ImGui::BeginGroup();
+        ImGui::PushTextWrapPos(0.0f);
+        for (const std::string& line : lines)
+            ImGui::TextUnformatted(line.c_str());
+        ImGui::PopTextWrapPos();
+        ImGui::EndGroup();
+    }
+    ImGui::End();
+}
+
+void PreviewPanel::drawThumbnail(const std::shared_ptr<const PreviewFacts>& facts)
+{
+    const Thumbnail& thumbnail = *facts->thumbnail;
+    if (textureFacts_ != facts) {
+        // Uploaded once per preview, on this thread, which holds the window's GL context.
+        if (!texture_)
+            texture_ = std::make_unique<sf::Texture>();
+        if (!texture_->create(thumbnail.width, thumbnail.height))
+            return;
+        texture_->update(thumbnail.rgba.data());
+        textureFacts_ = facts;
+    }
+    // Our binding draws through ImGui's OpenGL renderer, whose texture IDs are GL texture names.
+    const auto id = reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(texture_->getNativeHandle()));
+    ImGui::Image(id, ImVec2(static_cast<float>(thumbnail.width), static_cast<float>(thumbnail.height)));
+}
+
+bool PreviewPanel::wantsFrame()
+{
+    return worker_.takeNews() || worker_.state().reading;
+}

@@ -1,0 +1,178 @@
+#include "preview_readers.hpp"
+
+#include "codecs/little_endian.hpp"
+#include "codecs/open_file.hpp"
+#include "datafiles/audio_data.hpp"
+#include "datafiles/image_data_layout.hpp"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// Sound files keep rates between these.
+constexpr std::uint32_t kLowestSoundRate = 4000;
+constexpr std::uint32_t kHighestSoundRate = 768000;
+
+// A row this long is read whole; a longer one is sampled in stretches, one per box column.
+constexpr std::uint64_t kWholeRowBytes = 256 * 1024;
+constexpr std::uint32_t kStretchPixels = 64;
+// Frames read for each waveform column: the envelope of a stretch, not of the whole column.
+constexpr std::uint64_t kStretchFrames = 4096;
+
+// Reads bytes at offset of a file of fileBytes; what lies beyond the end reads as zeros, as in
+// Data to Image. False on a read error.
+bool readAt(std::FILE* file, std::uint64_t fileBytes, std::uint64_t offset, std::uint64_t bytes, unsigned char* out)
+{
+    std::uint64_t got = 0;
+    if (offset < fileBytes) {
+        const std::uint64_t wanted = std::min(bytes, fileBytes - offset);
+        if (!seekFile(file, offset) || !readExactly(file, out, static_cast<std::size_t>(wanted)))
+            return false;
+        got = wanted;
+    }
+    std::memset(out + got, 0, static_cast<std::size_t>(bytes - got));
+    return true;
+}
+
+bool readHeader(std::FILE* file, std::uint32_t& first, std::uint32_t& second)
+{
+    unsigned char header[kImageHeaderBytes];
+    if (!readExactly(file, header, sizeof header))
+        return false;
+    first = getU32le(header);
+    second = getU32le(header + 4);
+    return true;
+}
+
+std::uint64_t audioFrames(std::uint64_t fileBytes, std::uint32_t channelCount)
+{
+    return channelCount == 0 ? 0 : (fileBytes - kImageHeaderBytes) / 2 / channelCount;
+}
+
+Thumbnail sampledThumbnail(std::FILE* file, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
+                           ConversionProgress* progress, bool& complete)
+{
+    BoxFilter filter(width, height);
+    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
+    const bool wholeRows = rowBytes <= kWholeRowBytes;
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(wholeRows ? rowBytes : kStretchPixels * 4));
+    reportTotal(progress, filter.boxRows());
+    for (std::uint32_t boxRow = 0; boxRow < filter.boxRows(); ++boxRow) {
+        if (cancelRequested(progress)) {
+            complete = false;
+            break;
+        }
+        const std::uint32_t y = filter.firstRowOf(boxRow);
+        const std::uint64_t rowStart = kImageHeaderBytes + y * rowBytes;
+        if (wholeRows) {
+            if (!readAt(file, fileBytes, rowStart, rowBytes, pixels.data()))
+                break;
+            filter.add(y, 0, width, pixels.data());
+        } else {
+            for (std::uint32_t column = 0; column < filter.boxColumns(); ++column) {
+                const auto x = static_cast<std::uint32_t>(
+                    (std::uint64_t{column} * width + filter.boxColumns() - 1) / filter.boxColumns());
+                const std::uint32_t count = std::min(kStretchPixels, width - x);
+                if (!readAt(file, fileBytes, rowStart + std::uint64_t{x} * 4, count * 4ull, pixels.data()))
+                    break;
+                filter.add(y, x, count, pixels.data());
+            }
+        }
+        reportDone(progress, boxRow + 1);
+    }
+    return filter.finish();
+}
+
+Waveform sampledWaveform(std::FILE* file, std::uint64_t frames, std::uint32_t channelCount,
+                         ConversionProgress* progress, bool& complete)
+{
+    WaveformBuilder envelope(frames, channelCount);
+    const std::uint64_t stretch = std::min(kStretchFrames, frames / std::max(1u, envelope.columnCount()) + 1);
+    std::vector<unsigned char> bytes(static_cast<std::size_t>(stretch * channelCount * 2));
+    std::vector<std::int16_t> samples(static_cast<std::size_t>(stretch * channelCount));
+    reportTotal(progress, envelope.columnCount());
+    for (unsigned column = 0; column < envelope.columnCount(); ++column) {
+        if (cancelRequested(progress)) {
+            complete = false;
+            break;
+        }
+        const std::uint64_t first = envelope.firstFrameOf(column);
+        const std::uint64_t count = std::min(stretch, frames - first) * channelCount;
+        if (!seekFile(file, kImageHeaderBytes + first * channelCount * 2) ||
+            !readExactly(file, bytes.data(), static_cast<std::size_t>(count * 2)))
+            break;
+        for (std::uint64_t i = 0; i < count; ++i)
+            samples[i] = static_cast<std::int16_t>(getU16le(&bytes[i * 2]));
+        envelope.addAt(first, samples.data(), count);
+        reportDone(progress, column + 1);
+    }
+    return envelope.waveform();
+}
+
+}  // namespace
+
+bool looksLikeAudioHeader(std::uint32_t sampleRate, std::uint32_t channelCount, std::uint64_t fileBytes)
+{
+    return sampleRate >= kLowestSoundRate && sampleRate <= kHighestSoundRate &&
+           audioFormatIsAccepted(audioFrames(fileBytes, channelCount) * channelCount, sampleRate, channelCount);
+}
+
+PreviewFacts previewImageData(const std::string& path, std::uint64_t fileBytes, ConversionProgress* progress)
+{
+    if (fileBytes < kImageHeaderBytes)
+        return nothing(kShorterThanHeader);
+    const FileHandle file = openFile(path, "rb");
+    PreviewFacts facts;
+    if (!file || !readHeader(file.get(), facts.width, facts.height))
+        return nothing(kNotReadable);
+    facts.kind = PreviewKind::ImageData;
+    facts.format = "image data";
+
+    const std::uint64_t pixels = std::uint64_t{facts.width} * facts.height;
+    const std::uint64_t expected = kImageHeaderBytes + pixels * 4;
+    if (pixels == 0)
+        facts.problem = "width or height 0: Data to Image writes no image";
+    else if (pixels > kMaxImagePixelCount)
+        facts.problem = "width x height x 4 is beyond 32 bits: Data to Image refuses it";
+    else if (fileBytes < expected) {
+        facts.length = DataLength::Short;
+        facts.missingPixels = (expected - fileBytes + 3) / 4;
+    } else if (fileBytes > expected) {
+        facts.length = DataLength::Long;
+        facts.extraBytes = fileBytes - expected;
+    }
+    if ((!facts.problem.empty() || facts.length != DataLength::Whole) &&
+        looksLikeAudioHeader(facts.width, facts.height, fileBytes))
+        facts.other = OtherReading{true, facts.width, facts.height, audioFrames(fileBytes, facts.height)};
+    if (facts.problem.empty())
+        facts.thumbnail = sampledThumbnail(file.get(), fileBytes, facts.width, facts.height, progress, facts.complete);
+    return facts;
+}
+
+PreviewFacts previewAudioData(const std::string& path, std::uint64_t fileBytes, ConversionProgress* progress)
+{
+    if (fileBytes < kImageHeaderBytes)
+        return nothing(kShorterThanHeader);
+    const FileHandle file = openFile(path, "rb");
+    PreviewFacts facts;
+    if (!file || !readHeader(file.get(), facts.sampleRate, facts.channelCount))
+        return nothing(kNotReadable);
+    facts.kind = PreviewKind::AudioData;
+    facts.format = "audio data";
+    facts.frames = audioFrames(fileBytes, facts.channelCount);
+
+    const bool accepted = audioFormatIsAccepted(facts.frames * facts.channelCount, facts.sampleRate, facts.channelCount);
+    if (!accepted)
+        facts.problem = facts.frames == 0 && facts.channelCount != 0 && facts.sampleRate != 0
+                            ? "no whole frame of samples: Data to Audio writes no sound"
+                            : "no sound has this rate and channel count: Data to Audio refuses it";
+    const std::uint64_t pixels = std::uint64_t{facts.sampleRate} * facts.channelCount;
+    const bool imageLength = pixels > 0 && pixels <= kMaxImagePixelCount && fileBytes == kImageHeaderBytes + pixels * 4;
+    if (imageLength && !looksLikeAudioHeader(facts.sampleRate, facts.channelCount, fileBytes))
+        facts.other = OtherReading{false, facts.sampleRate, facts.channelCount, 0};
+    if (accepted)
+        facts.waveform = sampledWaveform(file.get(), facts.frames, facts.channelCount, progress, facts.complete);
+    return facts;
+}
