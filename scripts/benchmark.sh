@@ -8,6 +8,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --benchmark
-cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOK_BUILD_BENCHMARKS=ON > /dev/null
-cmake --build build-bench -j2 --target ok-bench ok-bench-image orvantis-kelmrane-convert
+cmake --preset benchmark > /dev/null
+cmake --build --preset benchmark
 python3 benchmark/run_benchmark.py --build build-bench "$@"

@@ -2,5 +2,5 @@
 # Configures and builds the program (and its tests) in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j"$(nproc)"
+cmake --preset tests
+cmake --build --preset tests -j"$(nproc)"

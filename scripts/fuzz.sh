@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
-#   scripts/fuzz.sh [seconds per target, default 60]
+#   scripts/fuzz.sh [seconds per target, default 60] [target...]
+# The targets are data_to_image, data_to_audio, audio_to_data, image_to_data and uri_list, all by
+# default.
 # A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
 # input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
 # build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
@@ -8,14 +10,23 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list)
+targets=("${@:2}")
+if ((${#targets[@]} == 0)); then
+  targets=("${all_targets[@]}")
+fi
+for target in "${targets[@]}"; do
+  if [[ " ${all_targets[*]} " != *" $target "* ]]; then
+    echo "fuzz.sh: no fuzz target $target (there are: ${all_targets[*]})" >&2
+    exit 2
+  fi
+done
 
-cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
-  -DOK_FUZZ=ON -DBUILD_TESTING=OFF
-cmake --build build-fuzz -j2 --target fuzz_data_to_image fuzz_data_to_audio fuzz_audio_to_data \
-  fuzz_image_to_data fuzz_uri_list fuzz_seed_corpus
+cmake --preset fuzz
+cmake --build --preset fuzz
 
 rm -rf build-fuzz/seeds
-build-fuzz/fuzz_seed_corpus build-fuzz/seeds
+build-fuzz/tests/fuzz_seed_corpus build-fuzz/seeds
 # Image to Data starts from a valid file of every format and kind of coding the decoder tests use.
 mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
@@ -28,7 +39,7 @@ printf 'file:///a\nhttps://example.com/b\n' >build-fuzz/seeds/uri_list/mixed
 
 source scripts/sanitizer-options.sh
 failed=()
-for target in data_to_image data_to_audio audio_to_data image_to_data uri_list; do
+for target in "${targets[@]}"; do
   corpus=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target
   # The harness makes its scratch folder here; one left by a crash goes with the next run.
@@ -36,7 +47,7 @@ for target in data_to_image data_to_audio audio_to_data image_to_data uri_list; 
   rm -rf "$scratch"
   mkdir -p "$corpus" "$artifacts" "$scratch"
   echo "fuzzing $target for $seconds s"
-  if ! TMPDIR=$PWD/$scratch build-fuzz/fuzz_$target -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+  if ! TMPDIR=$PWD/$scratch build-fuzz/tests/fuzz_$target -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
     -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "build-fuzz/seeds/$target"; then
     failed+=("$target")
   fi

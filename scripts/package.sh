@@ -25,9 +25,9 @@ launcher=()
 if command -v ccache >/dev/null; then
   launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
-# Build type None: the flags above alone, as Debian builds its packages.
+# The package preset, build type None: the flags above alone, as Debian builds its packages.
 mkdir -p "$build_dir"
-cmake -S . -B "$build_dir" -DCMAKE_BUILD_TYPE=None -DBUILD_TESTING=OFF "${launcher[@]}" >"$build_dir/configure.log" ||
+cmake --preset package -B "$build_dir" "${launcher[@]}" >"$build_dir/configure.log" ||
   { cat "$build_dir/configure.log" >&2; exit 1; }
 cmake --build "$build_dir" --parallel 2
 (cd "$build_dir" && cpack -G DEB >cpack.log) || { cat "$build_dir/cpack.log" >&2; exit 1; }

@@ -4,10 +4,10 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-run -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
+cmake --preset run
 # CMAKE_BUILD_PARALLEL_LEVEL, when set, limits the jobs (cmake --build reads it).
 export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-cmake --build build-run --target orvantis-kelmrane orvantis-kelmrane-convert
+cmake --build --preset run
 if [[ -z "${DISPLAY:-}" ]]; then
   echo "orvantis-kelmrane needs a display and none is set (DISPLAY is empty); on a machine without one, try: xvfb-run -a build-run/orvantis-kelmrane" >&2
   exit 1

@@ -3,33 +3,33 @@
 # them; any sanitizer report ends its test with a failure, and so fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_SANITIZE=ON
-cmake --build build-asan -j2
+cmake --preset asan
+cmake --build --preset asan
 
-source scripts/sanitizer-options.sh
-# Left out: the e2e_ tests, which drive the real program in Xvfb. Sanitized, its frames under
-# Mesa's software renderer are slow enough that their waits for the window time out on a busy
-# machine, and at exit LeakSanitizer reports two 56-byte blocks allocated inside the sanitizer
+# The asan test preset stops a test at its first sanitizer report, as scripts/sanitizer-options.sh
+# does, and leaves out: the e2e_ tests, which drive the real program in Xvfb. Sanitized, its
+# frames under Mesa's software renderer are slow enough that their waits for the window time out
+# on a busy machine, and at exit LeakSanitizer reports two 56-byte blocks allocated inside the sanitizer
 # runtime itself, with no frame of ours or of a library to tell them by. The conversions, panels
 # and messages they drive run in-process in the tests kept here. Also the wine_ tests: they
 # cross-build the Windows program, to which no sanitizer applies, and drive it under Wine. And
 # the packaging tests, which make their own unsanitized release build and check files.
-ctest --test-dir build-asan --output-on-failure -j2 -E '^(e2e|wine)_|^(deb_package|third_party_licenses)$' "$@"
+ctest --preset asan "$@"
 
 # The readers' Debian libraries (SFML's FLAC and Ogg readers and those beneath them, libspng,
 # libjpeg-turbo, giflib, zlib) are built without the sanitizers: the fuzz seeds and the corpus
 # fuzz.sh found so far replay through the normal build under valgrind's memcheck, where an invalid
 # read or write, or a definite leak, fails this script.
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
-cmake --build build -j2 --target replay_audio_to_data image_to_data_replay fuzz_seed_corpus
+cmake --preset tests > /dev/null
+cmake --build --preset replay
 memcheck=(valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite -q)
 seeds=$(mktemp -d)
 trap 'rm -rf "$seeds"' EXIT
-build/fuzz_seed_corpus "$seeds"
+build/tests/fuzz_seed_corpus "$seeds"
 shopt -s nullglob
 audio_inputs=("$seeds"/audio_to_data/* build-fuzz/corpus/audio_to_data/*)
 echo "replaying ${#audio_inputs[@]} Audio to Data inputs under valgrind"
-TMPDIR=$seeds "${memcheck[@]}" build/replay_audio_to_data "${audio_inputs[@]}"
+TMPDIR=$seeds "${memcheck[@]}" build/tests/replay_audio_to_data "${audio_inputs[@]}"
 
 # Image to Data replays whole folders: the decoder tests' fixtures and the corpus, if any yet.
 /usr/bin/python3 tests/codecs/make_fixtures.py "$seeds/image_fixtures"
@@ -37,14 +37,13 @@ image_folders=("$seeds/image_fixtures")
 if [[ -d build-fuzz/corpus/image_to_data ]]; then
   image_folders+=(build-fuzz/corpus/image_to_data)
 fi
-"${memcheck[@]}" build/image_to_data_replay "${image_folders[@]}"
+"${memcheck[@]}" build/tests/image_to_data_replay "${image_folders[@]}"
 
 # ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
 # conversion on its worker (in-process, with a stand-in and with a real conversion cancelled),
 # Image to Data's block writer over several blocks and when a write fails, and the command line's
 # workers with its progress line on a pseudo-terminal.
-cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DOK_TSAN=ON
-cmake --build build-tsan -j2 --target app_tests image_data_tests orvantis-kelmrane-convert
-export TSAN_OPTIONS=halt_on_error=1:abort_on_error=1
-ctest --test-dir build-tsan --output-on-failure -j2 \
-  -R '^(BackgroundConversionTest\.|.*ImageAcrossBlocks\.|.*ImageToDataWriteFailure\.|cli_convert$)' "$@"
+# The tsan test preset picks those tests and stops each at its first report.
+cmake --preset tsan
+cmake --build --preset tsan
+ctest --preset tsan "$@"

@@ -10,4 +10,4 @@ export OK_WINDOWS_DEPS=${OK_WINDOWS_DEPS:-/var/cache/orvantis-kelmrane/windows-d
 bash scripts/sanitizer-tests.sh
 bash scripts/fuzz.sh 30
 bash scripts/build.sh
-ctest --test-dir build --output-on-failure -j2
+ctest --preset tests

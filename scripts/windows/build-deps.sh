@@ -24,6 +24,7 @@ readonly script_path
 repo_dir=$(cd "$(dirname "$script_path")/../.." && pwd)
 readonly repo_dir
 readonly toolchain=$repo_dir/cmake/mingw-w64-toolchain.cmake
+readonly imgui_project=$repo_dir/scripts/windows/imgui
 readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-dev xz-utils nasm)
 # What every library is compiled and linked with: a new version rebuilds them all.
 readonly toolchain_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
@@ -136,7 +137,8 @@ toolchain_key() {
   dpkg-query -W -f='${Package} ${Version}\n' "${toolchain_packages[@]}"
 }
 
-# A library's recipe: its build function and the functions of ours it calls.
+# A library's recipe: its build function, the functions of ours it calls and the project files
+# of ours it builds with (ImGui's CMakeLists.txt).
 recipe_text() {
   local fn=build_${1//-/_} body name
   body=$(declare -f "$fn")
@@ -146,6 +148,7 @@ recipe_text() {
       declare -f "$name"
     fi
   done
+  [[ $1 != imgui ]] || sha256sum <"$imgui_project/CMakeLists.txt"
 }
 
 # What a library's build depends on: its recipe, the toolchain, the source
@@ -343,46 +346,9 @@ build_libsfml() {
   grep -q '"opengl32"' "$deps" || fail "the OpenGL library name in $deps was not fixed"
 }
 
-# Dear ImGui ships no build system; this one makes the static core with the
-# OpenGL2 backend and std::string helpers, in Debian's header layout
-# (include/imgui, backends in include/imgui/backends), plus a CMake package.
-write_imgui_project() {
-  mkdir -p "$1"
-  cat >"$1/CMakeLists.txt" <<'EOF'
-cmake_minimum_required(VERSION 3.16)
-set(IMGUI_SOURCE_DIR "" CACHE PATH "Unpacked Dear ImGui sources")
-file(STRINGS "${IMGUI_SOURCE_DIR}/imgui.h" version_line REGEX "^#define IMGUI_VERSION ")
-string(REGEX MATCH "[0-9.]+" imgui_version "${version_line}")
-project(imgui VERSION ${imgui_version} LANGUAGES CXX)
-
-set(src ${IMGUI_SOURCE_DIR})
-add_library(imgui STATIC
-  ${src}/imgui.cpp ${src}/imgui_demo.cpp ${src}/imgui_draw.cpp
-  ${src}/imgui_tables.cpp ${src}/imgui_widgets.cpp
-  ${src}/misc/cpp/imgui_stdlib.cpp
-  ${src}/backends/imgui_impl_opengl2.cpp)
-target_include_directories(imgui PRIVATE ${src}
-  INTERFACE $<INSTALL_INTERFACE:include/imgui> $<INSTALL_INTERFACE:include/imgui/backends>)
-target_link_libraries(imgui PUBLIC opengl32)
-
-install(TARGETS imgui EXPORT imgui ARCHIVE DESTINATION lib)
-install(FILES
-  ${src}/imgui.h ${src}/imconfig.h ${src}/imgui_internal.h
-  ${src}/imstb_rectpack.h ${src}/imstb_textedit.h ${src}/imstb_truetype.h
-  ${src}/misc/cpp/imgui_stdlib.h
-  DESTINATION include/imgui)
-install(FILES ${src}/backends/imgui_impl_opengl2.h DESTINATION include/imgui/backends)
-install(EXPORT imgui NAMESPACE imgui:: FILE imguiConfig.cmake DESTINATION lib/cmake/imgui)
-include(CMakePackageConfigHelpers)
-write_basic_package_version_file(imguiConfigVersion.cmake COMPATIBILITY ExactVersion)
-install(FILES ${CMAKE_CURRENT_BINARY_DIR}/imguiConfigVersion.cmake DESTINATION lib/cmake/imgui)
-EOF
-}
-
+# Dear ImGui ships no build system: ours is scripts/windows/imgui/CMakeLists.txt.
 build_imgui() {
-  local project=$work/imgui-cmake
-  write_imgui_project "$project"
-  cmake_package imgui "$project" -DIMGUI_SOURCE_DIR="$src_root/imgui"
+  cmake_package imgui "$imgui_project" -DIMGUI_SOURCE_DIR="$src_root/imgui"
 }
 
 # Debian's zlib source lacks the win32 folder that zlib's own MinGW builds

@@ -28,17 +28,11 @@ ensure_tools() {
   fi
 }
 
-# Copies beside the program each DLL of the prefix that it imports; the system's
-# own DLLs (KERNEL32, USER32, OPENGL32, ...) are never among them.
-copy_imported_dlls() {
-  local exe=$1 name dll
-  while read -r name; do
-    dll=$(find "$prefix/bin" -maxdepth 1 -iname "$name" -print -quit)
-    if [[ -n $dll ]]; then
-      cp "$dll" "$(dirname "$exe")/"
-      say "copied $(basename "$dll") beside $(basename "$exe")"
-    fi
-  done < <(x86_64-w64-mingw32-objdump -p "$exe" | awk '/DLL Name:/ {print $3}')
+# Copies beside the program each DLL of the prefix that it needs, as CMake's
+# file(GET_RUNTIME_DEPENDENCIES) finds them (scripts/windows/runtime-dlls.cmake).
+copy_runtime_dlls() {
+  cmake -DPROGRAM="$1" -DPREFIX="$prefix" -DOBJDUMP=x86_64-w64-mingw32-objdump \
+    -DWORK="$build_dir/runtime-dlls" -P "$repo_dir/scripts/windows/runtime-dlls.cmake"
 }
 
 main() {
@@ -63,7 +57,7 @@ main() {
 
   local exe
   for exe in "$tree/orvantis-kelmrane.exe" "$tree/orvantis-kelmrane-convert.exe"; do
-    copy_imported_dlls "$exe"
+    copy_runtime_dlls "$exe"
   done
   say "done: $tree/orvantis-kelmrane.exe"
 }

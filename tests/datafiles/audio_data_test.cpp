@@ -20,6 +20,12 @@ struct SoundCase {
     std::size_t frames;
 };
 
+void PrintTo(const SoundCase& sound, std::ostream* out)
+{
+    *out << sound.name << ": ." << sound.extension << ", " << sound.sampleRate << " Hz, " << sound.channelCount
+         << " channels, " << sound.frames << " frames";
+}
+
 class AudioToDataLayout : public ::testing::TestWithParam<SoundCase> {};
 
 TEST_P(AudioToDataLayout, writesRateChannelsAndEverySampleLittleEndian)
@@ -82,6 +88,12 @@ struct WavWriterCase {
     unsigned channelCount;
     std::size_t frames;
 };
+
+void PrintTo(const WavWriterCase& wav, std::ostream* out)
+{
+    *out << wav.name << ": " << wav.sampleRate << " Hz, " << wav.channelCount << " channels, " << wav.frames
+         << " frames";
+}
 
 class WavWriter : public ::testing::TestWithParam<WavWriterCase> {};
 
@@ -199,6 +211,12 @@ struct TrailingCase {
     bool oddByte;
 };
 
+void PrintTo(const TrailingCase& trailing, std::ostream* out)
+{
+    *out << trailing.name << ": ." << trailing.extension << ", " << trailing.channelCount << " channels, "
+         << trailing.extraSamples << " samples past the last frame" << (trailing.oddByte ? " and an odd byte" : "");
+}
+
 class DataToAudioTrailing : public ::testing::TestWithParam<TrailingCase> {};
 
 // SFML's writers mishandle a partial frame (its FLAC writer loops forever), so it is dropped.
@@ -251,6 +269,11 @@ struct FailureCase {
     TargetKind targetKind;
     AudioOutcome expected;
 };
+
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name << " (to " << failure.targetName << ")";
+}
 
 // Lays out the source and the target a failure case asks for and runs the conversion on them; a
 // failure writes nothing and leaves an existing target byte for byte as it was.
@@ -406,6 +429,12 @@ struct RateCase {
     std::uint32_t sampleRate;
     unsigned channelCount;
 };
+
+void PrintTo(const RateCase& rate, std::ostream* out)
+{
+    *out << rate.name << ": ." << rate.extension << ", " << rate.sampleRate << " Hz, " << rate.channelCount
+         << " channels";
+}
 
 class DataToAudioRateEdges : public ::testing::TestWithParam<RateCase> {};
 

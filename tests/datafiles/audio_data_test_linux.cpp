@@ -33,6 +33,11 @@ struct FullDiskCase {
     static constexpr unsigned kRoomy = 16 * 1024;
 };
 
+void PrintTo(const FullDiskCase& disk, std::ostream* out)
+{
+    *out << disk.name << ": to ." << disk.targetExtension << " in " << disk.kibibytes << " KiB";
+}
+
 // The source in the scratch folder, of noise-like samples that FLAC cannot squeeze.
 std::string makeSource(const ScratchFolder& folder, bool toData)
 {

@@ -25,6 +25,11 @@ struct ProgressCase {
     std::uint64_t expectedTotal;
 };
 
+void PrintTo(const ProgressCase& progress, std::ostream* out)
+{
+    *out << progress.name << " (to " << progress.targetName << ")";
+}
+
 template <typename Outcome, typename Convert>
 std::function<std::pair<bool, bool>(const std::string&, const std::string&, ConversionProgress*)> runner(
     Convert convert)

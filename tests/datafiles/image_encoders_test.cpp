@@ -112,6 +112,11 @@ struct SameAsSfmlCase {
     std::function<Pixels()> pixels;
 };
 
+void PrintTo(const SameAsSfmlCase& picture, std::ostream* out)
+{
+    *out << picture.name;
+}
+
 const SameAsSfmlCase kSameAsSfml[] = {
     {"OnePixelOpaque", [] { return drawn(1, 1, [](auto, auto) { return std::array<unsigned char, 4>{9, 99, 199, 255}; }); }},
     {"OnePixelClear", [] { return drawn(1, 1, [](auto, auto) { return std::array<unsigned char, 4>{9, 99, 199, 0}; }); }},
@@ -193,6 +198,11 @@ struct PngCase {
     std::function<Pixels()> pixels;
 };
 
+void PrintTo(const PngCase& picture, std::ostream* out)
+{
+    *out << picture.name;
+}
+
 class PngOutput : public ::testing::TestWithParam<PngCase> {};
 
 TEST_P(PngOutput, IsExactAndNoLargerThanSfmls)
@@ -268,6 +278,11 @@ struct OrderCase {
     const char* extension;
     bool bottomUp;
 };
+
+void PrintTo(const OrderCase& order, std::ostream* out)
+{
+    *out << order.extension << (order.bottomUp ? ", rows bottom-up" : ", rows top-down");
+}
 
 class EncoderRowOrder : public ::testing::TestWithParam<OrderCase> {};
 

@@ -194,6 +194,11 @@ struct LiteralCase {
     MessageKind kind;
 };
 
+void PrintTo(const LiteralCase& literal, std::ostream* out)
+{
+    *out << literal.name << ": \"" << literal.caption << "\" box";
+}
+
 class LiteralTextTest : public RealKdialogTest, public testing::WithParamInterface<LiteralCase> {};
 
 // Every character of the message is shown as the plain text shows it: markup characters, runs

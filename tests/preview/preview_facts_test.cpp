@@ -19,6 +19,11 @@ struct ImageCase {
     const char* format;
 };
 
+void PrintTo(const ImageCase& image, std::ostream* out)
+{
+    *out << image.name << " (" << image.format << ")";
+}
+
 class ImageFormats : public PreviewFactsTest, public ::testing::WithParamInterface<ImageCase> {};
 
 TEST_P(ImageFormats, AnImageShowsItsFormatSizeAndAThumbnail)
@@ -65,6 +70,11 @@ struct SoundCase {
     const char* format;
     bool exact;  // lossless: the peaks are the samples' own
 };
+
+void PrintTo(const SoundCase& sound, std::ostream* out)
+{
+    *out << sound.name << " (" << sound.format << (sound.exact ? ", lossless)" : ", lossy)");
+}
 
 class SoundFormats : public PreviewFactsTest, public ::testing::WithParamInterface<SoundCase> {};
 
@@ -114,6 +124,11 @@ struct DataCase {
     std::uint64_t bodyBytes;
     std::vector<std::string> lines;
 };
+
+void PrintTo(const DataCase& data, std::ostream* out)
+{
+    *out << data.name << ": header " << data.first << ", " << data.second << " and " << data.bodyBytes << " bytes";
+}
 
 class DataVerdicts : public PreviewFactsTest, public ::testing::WithParamInterface<DataCase> {};
 

@@ -8,6 +8,11 @@ struct Utf16Case {
     std::string utf8;
 };
 
+void PrintTo(const Utf16Case& path, std::ostream* out)
+{
+    *out << path.name << ": \"" << path.utf8 << "\"";
+}
+
 class Utf16ToUtf8 : public ::testing::TestWithParam<Utf16Case> {};
 
 TEST_P(Utf16ToUtf8, Converts)

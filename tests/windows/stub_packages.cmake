@@ -1,0 +1,23 @@
+# Included first by the compile check's Windows configuration: the libraries with no Windows build
+# on this machine are answered with bare targets. SFML's carry the host's SFML headers (the same
+# for every platform), the others nothing, as no Windows-only source includes their headers; every
+# other package is looked for as usual.
+macro(ok_stub_package method package)
+  if("${package}" STREQUAL "SFML")
+    foreach(module graphics window system audio)
+      add_library(sfml-${module} INTERFACE IMPORTED)
+      target_include_directories(sfml-${module} SYSTEM INTERFACE ${OK_STUB_SFML_INCLUDE})
+    endforeach()
+    set(SFML_FOUND TRUE)
+  elseif("${package}" MATCHES "^(imgui|ZLIB|JPEG|GIF)$")
+    set(target_of_imgui imgui::imgui)
+    set(target_of_ZLIB ZLIB::ZLIB)
+    set(target_of_JPEG JPEG::JPEG)
+    set(target_of_GIF GIF::GIF)
+    add_library(${target_of_${package}} INTERFACE IMPORTED)
+    set(${package}_FOUND TRUE)
+  else()
+    find_package(${package} ${ARGN} BYPASS_PROVIDER)
+  endif()
+endmacro()
+cmake_language(SET_DEPENDENCY_PROVIDER ok_stub_package SUPPORTED_METHODS FIND_PACKAGE)
