@@ -1,7 +1,7 @@
 #pragma once
 // The four modes the two panels run, as one table: each one's name and the conversion it runs.
 
-#include "datafiles/window_conversions.hpp"
+#include "window_conversions.hpp"
 
 #include <array>
 #include <functional>

@@ -1,6 +1,6 @@
 #include "decoded_image.hpp"
 
-#include "datafiles/image_data_layout.hpp"
+#include "image_limits.hpp"
 
 #include <cstdint>
 #include <new>

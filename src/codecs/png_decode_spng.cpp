@@ -4,7 +4,7 @@
 #include "decoded_image.hpp"
 #include "image_formats.hpp"
 
-#include "datafiles/image_data_layout.hpp"
+#include "image_limits.hpp"
 
 #include <spng.h>
 

@@ -1,7 +1,7 @@
 #include "audio_data_test_files.hpp"
 
 #include "datafiles/audio_data.hpp"
-#include "datafiles/window_conversions.hpp"
+#include "app/window_conversions.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "image_samples.hpp"
 #include "scratch_folder.hpp"
 
-#include "datafiles/window_conversions.hpp"
+#include "app/window_conversions.hpp"
 
 #include <gtest/gtest.h>
 

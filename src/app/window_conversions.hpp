@@ -4,8 +4,8 @@
 // them has its result line. They run on a worker thread, so they show nothing themselves; the
 // window shows the report once they end.
 
-#include "conversion_progress.hpp"
-#include "image_data.hpp"
+#include "datafiles/conversion_progress.hpp"
+#include "datafiles/image_data.hpp"
 
 #include "desktop/desktop_services.hpp"
 

@@ -1,11 +1,10 @@
 #include "window_conversions.hpp"
 
-#include "audio_data.hpp"
-#include "outcome_text.hpp"
-#include "target_file.hpp"
-
 #include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
+#include "datafiles/audio_data.hpp"
+#include "datafiles/outcome_text.hpp"
+#include "datafiles/target_file.hpp"
 
 #include <chrono>
 #include <cstdint>
