@@ -10,12 +10,12 @@
 //     sfml-image-load SRC     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
 
-#include "codecs/image_decoder.hpp"
-#include "codecs/image_encoder.hpp"
+#include "codecs/image/image_decoder.hpp"
+#include "codecs/image/image_encoder.hpp"
 #include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
-#include "codecs/wav_reader.hpp"
-#include "codecs/wav_writer.hpp"
+#include "codecs/sound/wav_reader.hpp"
+#include "codecs/sound/wav_writer.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 

@@ -3,8 +3,8 @@
 
 #include "converter_app.hpp"
 
-#include "codecs/image_decoder.hpp"
-#include "codecs/sound_sniff.hpp"
+#include "codecs/image/image_decoder.hpp"
+#include "codecs/sound/sound_sniff.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/window_notices.hpp"
 

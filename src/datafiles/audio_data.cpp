@@ -3,11 +3,11 @@
 #include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
-#include "codecs/file_input_stream.hpp"
+#include "codecs/sound/file_input_stream.hpp"
 #include "codecs/open_file.hpp"
-#include "codecs/sfml_file_name.hpp"
-#include "codecs/wav_reader.hpp"
-#include "codecs/wav_writer.hpp"
+#include "codecs/sound/sfml_file_name.hpp"
+#include "codecs/sound/wav_reader.hpp"
+#include "codecs/sound/wav_writer.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>

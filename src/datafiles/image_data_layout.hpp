@@ -1,7 +1,7 @@
 #pragma once
 // What both image conversions know of the data file's layout and of the images it can hold.
 
-#include "codecs/image_limits.hpp"
+#include "codecs/image/image_limits.hpp"
 
 #include <cstdint>
 

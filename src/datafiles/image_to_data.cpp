@@ -1,6 +1,6 @@
 #include "image_data.hpp"
 
-#include "codecs/image_decoder.hpp"
+#include "codecs/image/image_decoder.hpp"
 #include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
 #include "codecs/little_endian.hpp"

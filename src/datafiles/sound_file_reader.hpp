@@ -2,9 +2,9 @@
 // A sound file read as Audio to Data reads it: WAV by our own reader, anything else by SFML's
 // (FLAC, Ogg Vorbis). The reader holds its file open for its own lifetime only.
 
-#include "codecs/file_input_stream.hpp"
+#include "codecs/sound/file_input_stream.hpp"
 #include "codecs/open_file.hpp"
-#include "codecs/wav_reader.hpp"
+#include "codecs/sound/wav_reader.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 

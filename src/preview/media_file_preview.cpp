@@ -1,6 +1,6 @@
 #include "preview_readers.hpp"
 
-#include "codecs/image_decoder.hpp"
+#include "codecs/image/image_decoder.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data_layout.hpp"
 #include "datafiles/sound_file_reader.hpp"

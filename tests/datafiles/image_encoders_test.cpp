@@ -5,7 +5,7 @@
 #include "image_samples.hpp"
 #include "scratch_folder.hpp"
 
-#include "codecs/image_encoder.hpp"
+#include "codecs/image/image_encoder.hpp"
 #include "codecs/open_file.hpp"
 #include "datafiles/image_data.hpp"
 

@@ -1,7 +1,7 @@
 // BMP as SFML's writer (stb_image_write) makes it, byte for byte: a 54-byte header, 24-bit BGR
 // rows from the bottom up, each padded to 4 bytes; alpha is blended onto magenta.
 
-#include "encode_formats.hpp"
+#include "image_encoders.hpp"
 
 #include <vector>
 

@@ -1,6 +1,6 @@
 // PNG through libspng (zlib inside): 8-bit RGBA, not interlaced, rows streamed into the encoder.
 
-#include "encode_formats.hpp"
+#include "image_encoders.hpp"
 
 #include <spng.h>
 

@@ -2,8 +2,8 @@
 // grey, YCbCr and RGB files; CMYK and YCCK files are converted to RGB as Pillow does.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
-#include "open_file.hpp"
+#include "image_decoders.hpp"
+#include "codecs/open_file.hpp"
 
 #include <algorithm>
 #include <csetjmp>

@@ -1,7 +1,7 @@
 // JPEG through libjpeg-turbo's libjpeg API, as SFML's writer made them: quality 90, no chroma
 // subsampling, alpha dropped. Rows are streamed into the compressor.
 
-#include "encode_formats.hpp"
+#include "image_encoders.hpp"
 
 #include <cstdio>
 #include <csetjmp>

@@ -3,7 +3,7 @@
 // to the bytes present (an RLE packet holds at most 128 pixels).
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 #include "stb_image_decode.hpp"
 
 namespace {

@@ -3,7 +3,7 @@
 // as stored, as Pillow reads them; 16-bit samples keep their top 8 bits. The layers are skipped.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include <cstring>
 #include <vector>

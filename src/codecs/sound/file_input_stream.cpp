@@ -1,6 +1,6 @@
 #include "file_input_stream.hpp"
 
-#include "open_file.hpp"
+#include "codecs/open_file.hpp"
 
 #include <optional>
 

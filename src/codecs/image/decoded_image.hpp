@@ -3,8 +3,8 @@
 // image for the formats whose rows cannot stream, and big-endian fields.
 
 #include "image_decoder.hpp"
-#include "little_endian.hpp"
-#include "open_file.hpp"
+#include "codecs/little_endian.hpp"
+#include "codecs/open_file.hpp"
 
 #include <cstdint>
 #include <cstdio>

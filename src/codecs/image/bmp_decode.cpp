@@ -3,7 +3,7 @@
 // Pillow: 32-bit pixels without an alpha mask are opaque; n-bit fields scale as v * 255 / (2^n - 1).
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // encode: one mixed-run packet of 4 bytes repeats a pixel up to 65535 times.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 #include "stb_image_decode.hpp"
 
 #include <cstring>

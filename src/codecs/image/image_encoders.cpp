@@ -1,6 +1,6 @@
 #include "image_encoder.hpp"
 
-#include "encode_formats.hpp"
+#include "image_encoders.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -3,7 +3,7 @@
 // black. A non-interlaced frame streams row by row; an interlaced one is read whole first.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include <gif_lib.h>
 

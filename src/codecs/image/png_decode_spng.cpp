@@ -2,7 +2,7 @@
 // revisit every row, are decoded whole.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include "image_limits.hpp"
 

@@ -1,7 +1,7 @@
 #pragma once
 // The formats behind the encoder table, one file each, and what their writers share.
 
-#include "little_endian.hpp"
+#include "codecs/little_endian.hpp"
 #include "image_encoder.hpp"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // samples (maxval 65535) keep their top 8 bits. A file cut short is refused.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include <cctype>
 #include <vector>

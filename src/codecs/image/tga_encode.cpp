@@ -1,7 +1,7 @@
 // TGA as SFML's writer (stb_image_write) makes it, byte for byte: run-length encoded 32-bit BGRA,
 // rows from the bottom up, runs never crossing a row, and its own way of ending a raw packet.
 
-#include "encode_formats.hpp"
+#include "image_encoders.hpp"
 
 #include <cstring>
 #include <vector>

@@ -3,7 +3,7 @@
 // as they did before; a run that cannot advance, as in a cut file, is refused.
 
 #include "decoded_image.hpp"
-#include "image_formats.hpp"
+#include "image_decoders.hpp"
 
 #include <array>
 #include <cmath>
