@@ -103,6 +103,27 @@ protected:
         driver.frame();
     }
 
+    // Starts a real Data to Audio of a long data file in folder into back.wav, which holds kOldTarget,
+    // through job, and waits until its popup shows.
+    void startLongDataToAudio(const ScratchFolder& folder, ConversionJob job)
+    {
+        Bytes data(8 + 2 * 200000);
+        putU32le(data.data(), 8000);
+        putU32le(data.data() + 4, 1);
+        writeBytes(folder.path("long.dat"), data);
+        writeBytes(folder.path("back.wav"), kOldTarget);
+        app->modes[1][1].job = std::move(job);
+        app->activePanel = 1;
+        app->decryptMode = 1;
+        setPathText(app->decryptSourcePath, folder.path("long.dat"));
+        setPathText(app->decryptTargetPath, folder.path("back.wav"));
+        driver.frame();
+        driver.click(kRunButton);
+        waitPastPopupDelay();
+        ASSERT_TRUE(popupShown());
+    }
+
+    const Bytes kOldTarget = {'o', 'l', 'd'};
     Gate gate;
 };
 
@@ -210,27 +231,14 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
 TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndTheTargetAsItWas)
 {
     ScratchFolder folder;
-    Bytes data(8 + 2 * 200000);
-    putU32le(data.data(), 8000);
-    putU32le(data.data() + 4, 1);
-    writeBytes(folder.path("long.dat"), data);
-    const Bytes oldTarget = {'o', 'l', 'd'};
-    writeBytes(folder.path("back.wav"), oldTarget);
-
     AudioOutcome outcome = AudioOutcome::Decrypted;
-    app->modes[1][1].job = [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
+    startLongDataToAudio(folder, [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
         gate.wait(progress);
         outcome = dataToAudioFile(source, target, &progress);
         return ConversionReport{};
-    };
-    app->activePanel = 1;
-    app->decryptMode = 1;
-    setPathText(app->decryptSourcePath, folder.path("long.dat"));
-    setPathText(app->decryptTargetPath, folder.path("back.wav"));
-    driver.frame();
-    driver.click(kRunButton);
-    waitPastPopupDelay();
-    ASSERT_TRUE(popupShown());
+    });
+    if (HasFatalFailure())
+        return;
 
     const auto start = std::chrono::steady_clock::now();
     app->cancelConversion();
@@ -239,7 +247,7 @@ TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndT
     EXPECT_EQ(outcome, AudioOutcome::Cancelled);
     EXPECT_FALSE(app->converting());
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"back.wav", "long.dat"}));
-    EXPECT_EQ(readBytes(folder.path("back.wav")), oldTarget);
+    EXPECT_EQ(readBytes(folder.path("back.wav")), kOldTarget);
     driver.frame();
     EXPECT_FALSE(popupShown());
     EXPECT_TRUE(recordedMessages().empty());
@@ -286,25 +294,12 @@ TEST_F(BackgroundConversionTest, ConversionThatThrowsEndsAsAFailedOne)
 TEST_F(BackgroundConversionTest, CancelInThePopupStopsItAndTheLineSaysSo)
 {
     ScratchFolder folder;
-    Bytes data(8 + 2 * 200000);
-    putU32le(data.data(), 8000);
-    putU32le(data.data() + 4, 1);
-    writeBytes(folder.path("long.dat"), data);
-    const Bytes oldTarget = {'o', 'l', 'd'};
-    writeBytes(folder.path("back.wav"), oldTarget);
-
-    app->modes[1][1].job = [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
+    startLongDataToAudio(folder, [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
         gate.wait(progress);
         return convertDataToAudio(source, target, progress);
-    };
-    app->activePanel = 1;
-    app->decryptMode = 1;
-    setPathText(app->decryptSourcePath, folder.path("long.dat"));
-    setPathText(app->decryptTargetPath, folder.path("back.wav"));
-    driver.frame();
-    driver.click(kRunButton);
-    waitPastPopupDelay();
-    ASSERT_TRUE(popupShown());
+    });
+    if (HasFatalFailure())
+        return;
 
     // Cancel is the popup's last widget.
     const ImGuiWindow* popup = ImGuiDriver::window("Converting");
@@ -315,7 +310,7 @@ TEST_F(BackgroundConversionTest, CancelInThePopupStopsItAndTheLineSaysSo)
     EXPECT_FALSE(popupShown());
     EXPECT_TRUE(recordedMessages().empty());
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"back.wav", "long.dat"}));
-    EXPECT_EQ(readBytes(folder.path("back.wav")), oldTarget);
+    EXPECT_EQ(readBytes(folder.path("back.wav")), kOldTarget);
     EXPECT_EQ(app->resultLine(), "Data to Audio: cancelled; nothing was written");
 
     driver.click(kOpenFileButton);
