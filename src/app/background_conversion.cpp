@@ -94,6 +94,8 @@ void ConverterApp::startConversion(const char* title, const std::string& source,
 {
     if (converting())
         return;
+    // The conversion may write the file that plays.
+    preview.stopPlaying();
     running = std::make_unique<BackgroundConversion>();
     running->title = title;
     running->files = fileName(source) + " -> " + fileName(target);
