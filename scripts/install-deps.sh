@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config
-  libsfml-dev libimgui-dev libstb-dev libx11-dev
+  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
@@ -15,7 +15,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev ninja-build git python3-pil
   libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
-  libasound2-plugins alsa-utils
+  libasound2-plugins alsa-utils libopenal-data
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
