@@ -12,7 +12,7 @@ seconds=${1:-60}
 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
   -DOK_FUZZ=ON -DBUILD_TESTING=OFF
 cmake --build build-fuzz -j2 --target fuzz_data_to_image fuzz_data_to_audio fuzz_audio_to_data \
-  fuzz_image_to_data fuzz_seed_corpus
+  fuzz_image_to_data fuzz_preview fuzz_seed_corpus
 
 rm -rf build-fuzz/seeds
 build-fuzz/fuzz_seed_corpus build-fuzz/seeds
@@ -20,10 +20,17 @@ build-fuzz/fuzz_seed_corpus build-fuzz/seeds
 mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
 cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
+# The preview reads all of them: images, sounds and both data files.
+mkdir -p build-fuzz/seeds/preview
+for kind in data_to_image data_to_audio audio_to_data image_to_data; do
+  for seed in build-fuzz/seeds/$kind/*; do
+    cp "$seed" "build-fuzz/seeds/preview/${kind}_$(basename "$seed")"
+  done
+done
 
 source scripts/sanitizer-options.sh
 failed=()
-for target in data_to_image data_to_audio audio_to_data image_to_data; do
+for target in data_to_image data_to_audio audio_to_data image_to_data preview; do
   corpus=build-fuzz/corpus/$target
   artifacts=build-fuzz/artifacts/$target
   # The harness makes its scratch folder here; one left by a crash goes with the next run.

@@ -15,7 +15,7 @@ build_packages=(
 test_packages=(
   libgtest-dev libgmock-dev ninja-build git python3-pil
   libx11-dev xvfb xauth xdotool xclip x11-utils imagemagick sox
-  libasound2-plugins alsa-utils libopenal-data
+  libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
