@@ -71,10 +71,7 @@ SoundPlayback::SoundPlayback()
         stream_ = std::make_unique<BlockStream>();
 }
 
-SoundPlayback::~SoundPlayback()
-{
-    stream_.reset();
-}
+SoundPlayback::~SoundPlayback() = default;
 
 bool SoundPlayback::play(const PlaybackSource& source)
 {

@@ -12,7 +12,7 @@
 class SoundPlayback {
 public:
     SoundPlayback();
-    // Stops the stream and waits for its thread before anything it reads goes.
+    // The stream stops and its thread is joined before anything it reads goes.
     ~SoundPlayback();
     SoundPlayback(const SoundPlayback&) = delete;
     SoundPlayback& operator=(const SoundPlayback&) = delete;
@@ -31,5 +31,6 @@ private:
     class Device;
     class BlockStream;
     std::unique_ptr<Device> device_;
-    std::unique_ptr<BlockStream> stream_;  // null without a device
+    // Null without a device. Declared last, so it stops and goes before the device closes.
+    std::unique_ptr<BlockStream> stream_;
 };

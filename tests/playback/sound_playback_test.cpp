@@ -50,6 +50,10 @@ void expectPlayedExactly(const PlayedOutput& played, const Samples& source)
     EXPECT_TRUE(std::all_of(sound.begin() + static_cast<std::ptrdiff_t>(source.size()), sound.end(),
                             [](sf::Int16 sample) { return sample == 0; }))
         << "something was played after the source's end";
+    // The device opened just before play(): the silence it wrote until then is how long the
+    // sound took to start.
+    const std::size_t silentFrames = (played.samples.size() - sound.size()) / kPlayedChannels;
+    EXPECT_LT(silentFrames, kPlayedRate / 4) << "the sound started after " << silentFrames << " frames";
 }
 
 class Playback : public ::testing::Test {
@@ -66,13 +70,8 @@ TEST_F(Playback, AWavFilePlaysItsSamplesExactly)
     const Samples samples = knownSamples(kPlayedRate * 3 / 2 * kPlayedChannels);
     const std::string path = folder.path("known.wav");
     writeBytes(path, wavFile(kPlayedRate, kPlayedChannels, static_cast<std::uint32_t>(samples.size()), samples));
-    const PlayedOutput played =
-        playedWhole({path, PlaybackKind::SoundFile, kPlayedRate, kPlayedChannels, kPlayedRate * 3 / 2});
-    expectPlayedExactly(played, samples);
-    // The device opened just before play(): the silence it wrote until then is how long the
-    // sound took to start.
-    const std::size_t silentFrames = (played.samples.size() - fromFirstSound(played.samples).size()) / kPlayedChannels;
-    EXPECT_LT(silentFrames, kPlayedRate / 4) << "the sound started after " << silentFrames << " frames";
+    expectPlayedExactly(playedWhole({path, PlaybackKind::SoundFile, kPlayedRate, kPlayedChannels, kPlayedRate * 3 / 2}),
+                        samples);
 }
 
 TEST_F(Playback, AnOggVorbisFilePlaysWhatItDecodesTo)
