@@ -88,14 +88,14 @@ TEST_F(PlaybackPanel, TheWindowGoingStopsIt)
     SUCCEED();
 }
 
-TEST_F(PlaybackPanel, AnImageHasNoPlayButton)
+TEST_F(PlaybackPanel, ASoundOpenAlCannotPlayHasNoPlayButton)
 {
-    sf::Image image;
-    image.create(4, 4, sf::Color::Red);
-    const std::string path = folder.path("red.png");
-    ASSERT_TRUE(image.saveToFile(path));
+    // Three channels: its waveform shows, but there is no OpenAL format to play it in.
+    const Samples samples = tone(22050, 3, 22050);
+    const std::string path = folder.path("three.wav");
+    writeBytes(path, wavFile(22050, 3, static_cast<std::uint32_t>(samples.size()), samples));
     typeInto(kSourceField, path);
-    ASSERT_TRUE(previewShows("PNG")) << previewText();
+    ASSERT_TRUE(previewShows("WAV")) << previewText();
     EXPECT_EQ(previewText().find("Play"), std::string::npos) << previewText();
 }
 
