@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config
-  libsfml-dev libimgui-dev libstb-dev libx11-dev
+  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libcanberra-dev sound-theme-freedesktop
   zenity

@@ -27,6 +27,7 @@ readonly libraries=(
   "libogg|libogg|libogg0|BSD-3-clause|- (loaded by Debian's SFML libraries)|both programs, static"
   "libvorbis|libvorbis|libvorbis0a|BSD-3-clause|- (loaded by Debian's SFML libraries)|both programs, static"
   "FLAC|flac|libflac12|BSD-3-clause (libFLAC)|- (loaded by Debian's SFML libraries)|both programs, static"
+  "OpenAL Soft|openal-soft|libopenal1|LGPL-2+|the program, shared library (libopenal1)|the program, OpenAL32.dll beside it"
   "GCC runtime (libstdc++, libgcc)|gcc-12|libstdc++6|GPL-3+ with the GCC Runtime Library Exception|both programs, shared libraries (libstdc++6, libgcc-s1)|-"
   "GCC runtime for MinGW-w64 (libstdc++, libgcc)|gcc-mingw-w64|gcc-mingw-w64-base|GPL-3+ with the GCC Runtime Library Exception|-|both programs, static"
   "MinGW-w64 runtime and winpthreads|mingw-w64|mingw-w64-common|ZPL-2.1, MIT and others|-|both programs, static"

@@ -96,6 +96,8 @@ void ConverterApp::startConversion(const ConversionMode& mode, const PathField& 
 {
     if (converting())
         return;
+    // The conversion may write the file that plays.
+    preview.stopPlaying();
     running = std::make_unique<BackgroundConversion>(mode, pathText(source), pathText(target));
 }
 

@@ -50,7 +50,8 @@ int runProgram(int, char**)
     sf::Clock frameClock;
 
     // The close event still finishes its frame; the loop ends at the next check. A frame is
-    // drawn only when something can have changed (input, a running conversion, a blinking cursor).
+    // drawn only when something can have changed (input, a running conversion, a blinking cursor,
+    // a playing sound's position).
     sf::Clock uptime;
     sf::Time lastFrame = sf::Time::Zero, lastActivity = sf::Time::Zero;
     while (window.isOpen()) {
@@ -60,8 +61,9 @@ int runProgram(int, char**)
             input = true;
             ImGui::SFML::ProcessEvent(event);
             if (event.type == sf::Event::Closed) {
-                // The window goes at once; a running conversion stops at its next block.
+                // The window and the sound go at once; a running conversion stops at its next block.
                 window.close();
+                app.preview.stopPlaying();
                 app.cancelConversion();
             }
         }
@@ -71,7 +73,7 @@ int runProgram(int, char**)
         const sf::Time now = uptime.getElapsedTime();
         if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
-        if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput)) {
+        if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput || app.preview.playing())) {
             sf::sleep(kIdleSleep);
             continue;
         }

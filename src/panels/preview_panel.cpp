@@ -5,7 +5,9 @@
 
 #include <imgui.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -14,10 +16,10 @@ const ImVec2 kPreviewPosition(258, 4);
 const ImVec2 kPreviewSize(538, 142);
 const ImVec2 kWaveformSize(200, 64);
 
-// Never takes the focus from the field being typed in, nor comes in front of anything.
+// Never takes the focus from the field being typed in, nor comes in front of anything; only its
+// Play button takes clicks.
 constexpr ImGuiWindowFlags kPreviewFlags = kPanelWindowFlags | ImGuiWindowFlags_NoFocusOnAppearing |
-                                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav |
-                                           ImGuiWindowFlags_NoInputs;
+                                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoNav;
 
 PreviewMode modeOf(int activePanel, int decryptMode)
 {
@@ -26,7 +28,20 @@ PreviewMode modeOf(int activePanel, int decryptMode)
     return decryptMode == 0 ? PreviewMode::ImageData : PreviewMode::AudioData;
 }
 
-void drawWaveform(const Waveform& waveform)
+bool playable(const PreviewFacts& facts)
+{
+    return (facts.kind == PreviewKind::Sound || facts.kind == PreviewKind::AudioData) && facts.problem.empty() &&
+           facts.frames > 0;
+}
+
+PlaybackSource playbackSourceOf(const PreviewFacts& facts, const std::string& path)
+{
+    const PlaybackKind kind = facts.kind == PreviewKind::Sound ? PlaybackKind::SoundFile : PlaybackKind::AudioData;
+    return {path, kind, facts.sampleRate, facts.channelCount, facts.frames};
+}
+
+// cursor: how far a playing has got, from 0 to 1; negative when nothing plays.
+void drawWaveform(const Waveform& waveform, float cursor)
 {
     const ImVec2 origin = ImGui::GetCursorScreenPos();
     ImDrawList* draw = ImGui::GetWindowDrawList();
@@ -41,6 +56,10 @@ void drawWaveform(const Waveform& waveform)
         draw->AddLine(ImVec2(x, middle - peak.high * scale), ImVec2(x, middle - peak.low * scale + 1),
                       IM_COL32(110, 200, 120, 255));
     }
+    if (cursor >= 0) {
+        const float x = origin.x + std::min(cursor, 1.0f) * (kWaveformSize.x - 1);
+        draw->AddLine(ImVec2(x, origin.y), ImVec2(x, origin.y + kWaveformSize.y), IM_COL32(255, 255, 255, 255));
+    }
     ImGui::Dummy(kWaveformSize);
 }
 
@@ -48,7 +67,12 @@ void drawWaveform(const Waveform& waveform)
 
 void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode)
 {
-    worker_.show({pathText(source), modeOf(activePanel, decryptMode)});
+    request_ = {pathText(source), modeOf(activePanel, decryptMode)};
+    worker_.show(request_);
+    // Another file, panel or mode: what plays is no longer what the preview shows.
+    if (playing() && playingRequest_ != request_)
+        stopPlaying();
+    drawnPlaying_ = playing();
     const PreviewWorker::State state = worker_.state();
     if (!state.facts && !state.reading)
         return;
@@ -68,7 +92,12 @@ void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathFie
             drawThumbnail(state.facts);
             ImGui::SameLine();
         } else if (!facts.waveform.columns.empty()) {
-            drawWaveform(facts.waveform);
+            ImGui::BeginGroup();
+            const bool cursor = drawnPlaying_ && playingRequest_ == request_;
+            drawWaveform(facts.waveform, cursor ? static_cast<float>(playback_->playedFrames()) / facts.frames : -1.0f);
+            if (playable(facts))
+                drawPlayback(facts);
+            ImGui::EndGroup();
             ImGui::SameLine();
         }
         ImGui::BeginGroup();
@@ -98,7 +127,37 @@ void PreviewPanel::drawThumbnail(const std::shared_ptr<const PreviewFacts>& fact
     ImGui::Image(id, ImVec2(static_cast<float>(thumbnail.width), static_cast<float>(thumbnail.height)));
 }
 
+void PreviewPanel::drawPlayback(const PreviewFacts& facts)
+{
+    if (!playback_)
+        playback_ = std::make_unique<SoundPlayback>();
+    const bool available = playback_->deviceAvailable();
+    ImGui::BeginDisabled(!available);
+    if (ImGui::Button(drawnPlaying_ ? "Stop###Playback" : "Play###Playback")) {
+        if (drawnPlaying_)
+            stopPlaying();
+        else if (playback_->play(playbackSourceOf(facts, request_.path)))
+            playingRequest_ = request_;
+    }
+    ImGui::EndDisabled();
+    if (!available) {
+        ImGui::SameLine();
+        ImGui::TextUnformatted("no sound device");
+    }
+}
+
 bool PreviewPanel::wantsFrame()
 {
-    return worker_.takeNews() || worker_.state().reading;
+    return worker_.takeNews() || worker_.state().reading || playing() != drawnPlaying_;
+}
+
+bool PreviewPanel::playing() const
+{
+    return playback_ && playback_->playing();
+}
+
+void PreviewPanel::stopPlaying()
+{
+    if (playback_)
+        playback_->stop();
 }

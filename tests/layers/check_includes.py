@@ -1,6 +1,6 @@
-"""Every #include in src/ points down or sideways, never up: app -> panels -> preview ->
-datafiles -> codecs, with desktop and imgui_sfml beside app and the command line beside the
-window. A change to the window then cannot break the converter, and the command line stays free
+"""Every #include in src/ points down or sideways, never up: app -> panels -> playback and
+preview -> datafiles -> codecs, with desktop and imgui_sfml beside app and the command line beside
+the window. A change to the window then cannot break the converter, and the command line stays free
 of the display.
 
 Usage: check_includes.py SRC_DIR
@@ -15,10 +15,11 @@ ALLOWED = {
     "codecs": set(),
     "datafiles": {"codecs"},
     "preview": {"datafiles", "codecs"},
+    "playback": {"datafiles", "codecs"},
     "desktop": {"codecs"},
     "imgui_sfml": set(),
-    "panels": {"preview", "datafiles", "codecs", "desktop"},
-    "app": {"panels", "preview", "datafiles", "codecs", "desktop", "imgui_sfml"},
+    "panels": {"playback", "preview", "datafiles", "codecs", "desktop"},
+    "app": {"panels", "playback", "preview", "datafiles", "codecs", "desktop", "imgui_sfml"},
     "cli": {"datafiles", "codecs"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
