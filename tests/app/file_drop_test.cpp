@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -82,6 +83,12 @@ struct SniffCase {
     int modeAfter;
 };
 
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const SniffCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DropOntoEncrypt : public FileDropTest, public testing::WithParamInterface<SniffCase> {};
 
 TEST_P(DropOntoEncrypt, FillsTheSourceAndTheContentPicksTheConversion)
@@ -148,6 +155,12 @@ struct RefusedCase {
     DropRefusal refusal;
     const char* notice;  // without spaces, as the window draws it
 };
+
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class RefusedDrop : public FileDropTest, public testing::WithParamInterface<RefusedCase> {};
 

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -280,6 +281,12 @@ struct DamagedCase {
     std::string data;
     DropRefusal refusal;
 };
+
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const DamagedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class DamagedDrop : public FileDropX11, public testing::WithParamInterface<DamagedCase> {};
 

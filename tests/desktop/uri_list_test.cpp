@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct ListCase {
     std::string text;
     std::vector<std::string> paths;
 };
+
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const ListCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class UriListReads : public testing::TestWithParam<ListCase> {};
 
@@ -47,6 +54,12 @@ struct RefusedCase {
     std::string text;
     UriListProblem problem;
 };
+
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const RefusedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class UriListRefuses : public testing::TestWithParam<RefusedCase> {};
 

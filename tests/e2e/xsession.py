@@ -12,6 +12,8 @@ import tempfile
 import time
 
 STEP_TIMEOUT = 20
+# The first window of a program under Mesa's software renderer can take long on a busy machine.
+START_TIMEOUT = 60
 
 
 class XSession:
@@ -67,7 +69,7 @@ class XSession:
         self.log = open(os.path.join(self.home, "program.log"), "w")
         self.app = subprocess.Popen([self.program], cwd=self.work, env=self.program_env(), stdout=self.log,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.window = self.find_window("^Orvantis-Kelmrane$")
+        self.window = self.find_window("^Orvantis-Kelmrane$", timeout=START_TIMEOUT)
         self.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.3)
         return self.window

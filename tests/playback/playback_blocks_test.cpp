@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <vector>
 
 namespace {
@@ -42,6 +43,12 @@ struct SoundCase {
     const char* name;
     const char* extension;
 };
+
+// Printed by its name, as GoogleTest names the case.
+void PrintTo(const SoundCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class SoundFileBlocks : public ::testing::TestWithParam<SoundCase> {};
 
