@@ -10,8 +10,8 @@ import time
 import unittest
 
 import media
+from preview_driving import NOWHERE, PreviewDriving, region
 from stand_in_test import StandInZenityTest
-from test_preview import region
 from window_layout import CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD, \
     TARGET_FIELD
 
@@ -20,7 +20,6 @@ RATE, CHANNELS = 22050, 2
 PLAY_BUTTON = (285, 89)
 BESIDE_BUTTON = (320, 80, 466, 99)
 WAVEFORM = (266, 12, 466, 76)
-NOWHERE = (720, 300)
 
 WAVE_CONF = """[general]
 drivers = wave
@@ -65,7 +64,7 @@ def from_first_sound(samples):
     return samples[first - first % CHANNELS:]
 
 
-class PlaybackTest(StandInZenityTest):
+class PlaybackTest(PreviewDriving, StandInZenityTest):
     CONF = WAVE_CONF
 
     def setUp(self):
@@ -78,15 +77,6 @@ class PlaybackTest(StandInZenityTest):
         os.environ["ALSOFT_CONF"] = conf
         self.addCleanup(os.environ.pop, "ALSOFT_CONF")
         super().setUp()
-
-    def type_source(self, path):
-        self.x.click(*SOURCE_FIELD)
-        self.x.key("ctrl+a", "BackSpace")
-        self.x.type_text(path)
-        self.x.click(*NOWHERE)
-
-    def shot(self, name):
-        return self.x.pixels(self.x.window_shot(name))
 
     def wait_for(self, name, test, timeout=20):
         deadline = time.monotonic() + timeout

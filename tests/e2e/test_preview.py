@@ -9,6 +9,7 @@ import unittest
 
 import media
 from window_layout import MODE_COMBO, MODE_DECRYPT, SOURCE_FIELD
+from preview_driving import NOWHERE, PreviewDriving, region
 from stand_in_test import StandInZenityTest
 
 # The band right of the Option window, above the panels: the preview's place.
@@ -20,15 +21,6 @@ WINDOWS = [(50, 50, 250, 110), (50, 150, 650, 230), (50, 300, 650, 380), (50, 40
 # The source field's text, which typing a path changes.
 SOURCE_TEXT = (58, 176, 448, 193)
 RED, BLUE = bytes((255, 0, 0)), bytes((0, 0, 255))
-# Somewhere no window is: a click there takes the focus from the field, so its cursor stops blinking.
-NOWHERE = (720, 300)
-
-
-def region(shot, box, leave_out=None):
-    width, _, raw = shot
-    left, top, right, bottom = box
-    return [raw[(y * width + x) * 3:(y * width + x) * 3 + 3] for y in range(top, bottom) for x in range(left, right)
-            if not (leave_out and leave_out[0] <= x < leave_out[2] and leave_out[1] <= y < leave_out[3])]
 
 
 def red_and_blue(width, height, corner):
@@ -41,16 +33,7 @@ def red_and_blue(width, height, corner):
     return bytes(out)
 
 
-class PreviewTest(StandInZenityTest):
-    def type_source(self, path):
-        self.x.click(*SOURCE_FIELD)
-        self.x.key("ctrl+a", "BackSpace")
-        self.x.type_text(path)
-        self.x.click(*NOWHERE)
-
-    def shot(self, name):
-        return self.x.pixels(self.x.window_shot(name))
-
+class PreviewTest(PreviewDriving, StandInZenityTest):
     def wait_for_band(self, name, test, timeout=20):
         deadline = time.monotonic() + timeout
         while True:

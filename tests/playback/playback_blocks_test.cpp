@@ -2,7 +2,7 @@
 
 #include "audio_data_test_files.hpp"
 #include "data_files.hpp"
-#include "datafiles/sound_file_reader.hpp"
+#include "decoded_sound.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,15 +13,6 @@ namespace {
 
 constexpr unsigned kRate = 8000;
 constexpr unsigned kChannels = 2;
-
-Samples decoded(const std::string& path)
-{
-    SoundFileReader reader;
-    EXPECT_TRUE(reader.open(path)) << path;
-    Samples samples(static_cast<std::size_t>(reader.sampleCount()));
-    samples.resize(static_cast<std::size_t>(reader.read(samples.data(), samples.size())));
-    return samples;
-}
 
 // Every block of `blockFrames` from the start, read one call each, put back together.
 Samples readInBlocks(const PlaybackSource& source, std::uint64_t blockFrames)
@@ -62,7 +53,7 @@ TEST_P(SoundFileBlocks, BlocksReadByReopeningAndSeekingMakeTheWholeSound)
         writeBytes(path, wavFile(kRate, kChannels, static_cast<std::uint32_t>(samples.size()), samples));
     else
         ASSERT_TRUE(writeSound(path, kRate, kChannels, samples));
-    const Samples whole = decoded(path);
+    const Samples whole = decodedSound(path);
     ASSERT_EQ(whole.size(), samples.size());
     const PlaybackSource source{path, PlaybackKind::SoundFile, kRate, kChannels, frames};
     // A quarter second, and a size that puts the seams anywhere in the coded frames.

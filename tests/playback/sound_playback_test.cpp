@@ -4,7 +4,7 @@
 
 #include "audio_data_test_files.hpp"
 #include "data_files.hpp"
-#include "datafiles/sound_file_reader.hpp"
+#include "decoded_sound.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,6 @@
 #include <thread>
 
 namespace {
-
-// All of a sound file, decoded as Audio to Data decodes it.
-Samples decoded(const std::string& path)
-{
-    SoundFileReader reader;
-    EXPECT_TRUE(reader.open(path)) << path;
-    Samples samples(static_cast<std::size_t>(reader.sampleCount()));
-    samples.resize(static_cast<std::size_t>(reader.read(samples.data(), samples.size())));
-    return samples;
-}
 
 // Plays source to its end with a device of its own, and gives back all the device wrote.
 PlayedOutput playedWhole(const PlaybackSource& source)
@@ -78,7 +68,7 @@ TEST_F(Playback, AnOggVorbisFilePlaysWhatItDecodesTo)
 {
     const std::string path = folder.path("tone.ogg");
     ASSERT_TRUE(writeSound(path, kPlayedRate, kPlayedChannels, tone(kPlayedRate * 2, kPlayedChannels, kPlayedRate)));
-    const Samples samples = decoded(path);
+    const Samples samples = decodedSound(path);
     // Each block reopens the file and seeks to its frame: the seams must not show.
     expectPlayedExactly(
         playedWhole({path, PlaybackKind::SoundFile, kPlayedRate, kPlayedChannels, samples.size() / kPlayedChannels}),
