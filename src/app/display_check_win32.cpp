@@ -1,7 +1,7 @@
 #include "display_check.hpp"
 
 // A Windows desktop session always has its display.
-std::string missingDisplay()
+DisplayCheck checkDisplay()
 {
     return {};
 }

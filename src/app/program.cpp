@@ -33,9 +33,10 @@ void centreOnDesktop(sf::RenderWindow& window)
 
 int runProgram(int, char**)
 {
-    const std::string missing = missingDisplay();
-    if (!missing.empty()) {
-        std::fprintf(stderr, "%s\n", missing.c_str());
+    // Held while the window lives, so the X server keeps a client through SFML's connecting.
+    const DisplayCheck display = checkDisplay();
+    if (!display.missing.empty()) {
+        std::fprintf(stderr, "%s\n", display.missing.c_str());
         return 1;
     }
 

@@ -69,7 +69,12 @@ class XSession:
         self.log = open(os.path.join(self.home, "program.log"), "w")
         self.app = subprocess.Popen([self.program], cwd=self.work, env=self.program_env(), stdout=self.log,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.window = self.find_window("^Orvantis-Kelmrane$", timeout=START_TIMEOUT)
+        try:
+            self.window = self.find_window("^Orvantis-Kelmrane$", timeout=START_TIMEOUT)
+        except AssertionError as error:
+            status = self.app.poll()
+            raise AssertionError(f"{error}; the program {'ended with ' + str(status) if status is not None else 'runs'}"
+                                 f", its output:\n{self.program_output()}") from None
         self.run("xdotool", "windowfocus", "--sync", self.window)
         time.sleep(0.3)
         return self.window
