@@ -16,7 +16,7 @@ from stand_in_test import StandInZenityTest
 BAND = (258, 4, 796, 146)
 # The thumbnail's corner inside the band, and its size for a 2:1 image.
 THUMBNAIL = (266, 12, 376, 67)
-# Every window of the spec: the Option window and the four panel windows.
+# The windows that never move: the Option window and the four panel windows.
 WINDOWS = [(50, 50, 250, 110), (50, 150, 650, 230), (50, 300, 650, 380), (50, 400, 650, 440), (50, 500, 650, 565)]
 # The source field's text, which typing a path changes.
 SOURCE_TEXT = (58, 176, 448, 193)
