@@ -13,7 +13,7 @@
 #include "codecs/image/image_decoder.hpp"
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "codecs/sound/wav_reader.hpp"
 #include "codecs/sound/wav_writer.hpp"
 #include "datafiles/audio_data.hpp"

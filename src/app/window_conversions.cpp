@@ -1,7 +1,7 @@
 #include "window_conversions.hpp"
 
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/outcome_text.hpp"
 #include "datafiles/target_file.hpp"

@@ -4,7 +4,7 @@
 #include "target_file.hpp"
 
 #include "codecs/sound/file_input_stream.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
 #include "codecs/sound/wav_reader.hpp"
 #include "codecs/sound/wav_writer.hpp"

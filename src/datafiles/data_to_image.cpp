@@ -1,7 +1,7 @@
 #include "image_data.hpp"
 
 #include "codecs/image/image_encoder.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "image_data_layout.hpp"
 #include "codecs/little_endian.hpp"
 #include "target_file.hpp"

@@ -3,7 +3,7 @@
 // (FLAC, Ogg Vorbis). The reader holds its file open for its own lifetime only.
 
 #include "codecs/sound/file_input_stream.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "codecs/sound/wav_reader.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>

@@ -1,6 +1,6 @@
 #include "desktop_services.hpp"
 
-#include "utf16.hpp"
+#include "io/utf16.hpp"
 
 #include <windows.h>
 #include <commdlg.h>

@@ -4,7 +4,7 @@
 
 #include "file_drop.hpp"
 
-#include "utf16.hpp"
+#include "io/utf16.hpp"
 
 #include <windows.h>
 #include <shellapi.h>

@@ -1,7 +1,7 @@
 #include "playback_blocks.hpp"
 
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "datafiles/sound_file_reader.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "preview_readers.hpp"
 
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data_layout.hpp"
 

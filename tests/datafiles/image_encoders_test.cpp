@@ -6,7 +6,7 @@
 #include "scratch_folder.hpp"
 
 #include "codecs/image/image_encoder.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "datafiles/image_data.hpp"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 """Every #include in src/ points down or sideways, never up: app -> panels -> playback and
-preview -> datafiles -> codecs, with desktop and imgui_sfml beside app and the command line beside
+preview -> datafiles -> codecs -> io, with desktop and imgui_sfml beside app and the command line beside
 the window. A change to the window then cannot break the converter, and the command line stays free
 of the display.
 
@@ -12,15 +12,16 @@ import sys
 
 # What each folder may include besides itself.
 ALLOWED = {
-    "codecs": set(),
-    "datafiles": {"codecs"},
-    "preview": {"datafiles", "codecs"},
-    "playback": {"datafiles", "codecs"},
-    "desktop": {"codecs"},
+    "io": set(),
+    "codecs": {"io"},
+    "datafiles": {"codecs", "io"},
+    "preview": {"datafiles", "codecs", "io"},
+    "playback": {"datafiles", "codecs", "io"},
+    "desktop": {"io"},
     "imgui_sfml": set(),
-    "panels": {"playback", "preview", "datafiles", "codecs", "desktop"},
-    "app": {"panels", "playback", "preview", "datafiles", "codecs", "desktop", "imgui_sfml"},
-    "cli": {"datafiles", "codecs"},
+    "panels": {"playback", "preview", "datafiles", "codecs", "io", "desktop"},
+    "app": {"panels", "playback", "preview", "datafiles", "codecs", "io", "desktop", "imgui_sfml"},
+    "cli": {"datafiles", "codecs", "io"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 

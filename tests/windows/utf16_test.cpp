@@ -1,4 +1,4 @@
-#include "desktop/utf16.hpp"
+#include "io/utf16.hpp"
 
 #include <gtest/gtest.h>
 

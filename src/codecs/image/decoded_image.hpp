@@ -4,7 +4,7 @@
 
 #include "image_decoder.hpp"
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,5 @@
 #include "image_decoders.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <algorithm>
 #include <iterator>

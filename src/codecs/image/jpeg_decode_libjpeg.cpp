@@ -3,7 +3,7 @@
 
 #include "decoded_image.hpp"
 #include "image_decoders.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <algorithm>
 #include <csetjmp>

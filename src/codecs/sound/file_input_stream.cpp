@@ -1,6 +1,6 @@
 #include "file_input_stream.hpp"
 
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <optional>
 

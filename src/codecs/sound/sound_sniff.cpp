@@ -1,6 +1,6 @@
 #include "sound_sniff.hpp"
 
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "wav_reader.hpp"
 
 #include <cstring>

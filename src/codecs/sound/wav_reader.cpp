@@ -1,7 +1,7 @@
 #include "wav_reader.hpp"
 
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <SFML/System/Err.hpp>
 

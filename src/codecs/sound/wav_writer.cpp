@@ -1,7 +1,7 @@
 #include "wav_writer.hpp"
 
 #include "codecs/little_endian.hpp"
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <algorithm>
 

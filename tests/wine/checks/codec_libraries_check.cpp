@@ -2,7 +2,7 @@
 // own encoder, decodes it back and compares, and the file goes to the folder given, where the
 // test decodes it once more with another decoder. Run under Wine.
 
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // openFile and through the path helpers of target_file. Run under Wine with the folder to work
 // in; the test then looks at the folder from the Unix side, where a mangled name would show.
 
-#include "codecs/open_file.hpp"
+#include "io/open_file.hpp"
 #include "datafiles/target_file.hpp"
 
 #include <cstdio>
