@@ -31,6 +31,11 @@ build-fuzz/tests/fuzz_seed_corpus build-fuzz/seeds
 mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
 cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
+# Audio to Data also starts from short MP3 and Opus files, as ffmpeg makes them.
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=0.3" -ac 2 -c:a libmp3lame -b:a 32k \
+  build-fuzz/seeds/audio_to_data/tone.mp3
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=0.3" -ac 2 -c:a libopus -b:a 16k \
+  build-fuzz/seeds/audio_to_data/tone.opus
 # The drop's file list starts from lists as file managers send them.
 mkdir -p build-fuzz/seeds/uri_list
 printf 'file:///home/me/a%%20b.png\r\n' >build-fuzz/seeds/uri_list/one

@@ -9,6 +9,7 @@ build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
+  libmpg123-dev libopusfile-dev libopusenc-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
@@ -20,6 +21,7 @@ test_packages=(
   libjpeg-turbo-progs
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
+  ffmpeg opus-tools python3-numpy
 )
 # The packaging tools, and each package whose copyright file scripts/third-party-licenses.sh
 # reproduces (for the Windows libraries, a binary package of the source package built).

@@ -29,10 +29,11 @@ readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-d
 # What every library is compiled and linked with: a new version rebuilds them all.
 readonly toolchain_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
 # Source packages, in build order; each is built by build_<name, with _ for ->.
-readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib libspng libjpeg-turbo giflib)
+readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib libspng libjpeg-turbo giflib
+  mpg123 opus opusfile libopusenc)
 # What each is built against: a rebuilt library also rebuilds these users of it.
 declare -rA built_against=([libvorbis]="libogg" [libsfml]="freetype libogg libvorbis flac openal-soft"
-  [libspng]="zlib")
+  [libspng]="zlib" [opusfile]="libogg opus" [libopusenc]="opus")
 readonly newer_release=trixie
 # The prefix's summary, "# <name> <version>[ from ...]" a line for each library
 # (scripts/windows/package.sh lists them); "# incomplete" while a build runs.
@@ -344,6 +345,42 @@ build_libsfml() {
   local deps=$prefix/lib/cmake/SFML/SFMLConfigDependencies.cmake
   sed -i 's/"OpenGL32"/"opengl32"/' "$deps"
   grep -q '"opengl32"' "$deps" || fail "the OpenGL library name in $deps was not fixed"
+}
+
+# Configures, builds and installs one autotools project into the prefix, static only.
+autotools_package() {
+  local name=$1 src=$2
+  shift 2
+  local build=$build_root/$name log=$log_dir/build-$name.log
+  say "building $name"
+  rm -rf "$build"
+  mkdir -p "$build"
+  : >"$log"
+  run_logged "$log" env -C "$build" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
+    CC=x86_64-w64-mingw32-gcc-posix "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
+    --disable-shared --enable-static "$@"
+  run_logged "$log" make -C "$build" --jobs="$(nproc)"
+  run_logged "$log" make -C "$build" install
+}
+
+# MP3: the library alone, with its generic x86-64 decoder picked at run time.
+build_mpg123() {
+  autotools_package mpg123 "$src_root/mpg123" --disable-components --enable-libmpg123 \
+    --with-cpu=x86-64 --disable-modules
+}
+
+# Its Debian source lacks the files its CMake build includes; the stack protector would need libssp.
+build_opus() {
+  autotools_package opus "$src_root/opus" --disable-doc --disable-extra-programs --disable-stack-protector
+}
+
+# Ogg Opus files read from our own streams: no HTTP, so no OpenSSL.
+build_opusfile() {
+  autotools_package opusfile "$src_root/opusfile" --disable-http --disable-examples --disable-doc
+}
+
+build_libopusenc() {
+  autotools_package libopusenc "$src_root/libopusenc" --disable-examples --disable-doc
 }
 
 # Dear ImGui ships no build system: ours is scripts/windows/imgui/CMakeLists.txt.

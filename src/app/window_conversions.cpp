@@ -152,7 +152,7 @@ std::string audioFailure(AudioOutcome outcome, const std::string& source, const 
 {
     switch (outcome) {
     case AudioOutcome::SourceNotReadable: return sourceProblem(source, "cannot be read");
-    case AudioOutcome::SourceNotAudio: return sourceProblem(source, "is not a WAV, Ogg Vorbis or FLAC file");
+    case AudioOutcome::SourceNotAudio: return sourceProblem(source, "is not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file");
     case AudioOutcome::HeaderTooShort: return fileName(source) + " is shorter than the 8-byte header";
     case AudioOutcome::FormatRefused:
         return fileName(source) + " holds no samples, or a sample rate or channel count that cannot be used";

@@ -1,5 +1,6 @@
 #include "batch.hpp"
 
+#include "codecs/sound/sound_formats.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 #include "datafiles/outcome_text.hpp"
@@ -54,6 +55,7 @@ struct DiscardBuffer : std::streambuf {
 // before any worker thread can race on it.
 void registerSoundCodecs()
 {
+    registerSoundFormats();
     sf::InputSoundFile probe;
     probe.openFromFile("");
 }

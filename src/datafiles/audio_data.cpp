@@ -6,6 +6,7 @@
 #include "codecs/sound/file_input_stream.hpp"
 #include "io/open_file.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
+#include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/wav_reader.hpp"
 #include "codecs/sound/wav_writer.hpp"
 
@@ -192,8 +193,9 @@ bool soundFileHolds(const std::string& path, std::uint32_t sampleRate, std::uint
         return false;
     FileInputStream stream(file.get());
     sf::InputSoundFile written;
-    return written.openFromStream(stream) && written.getSampleRate() == sampleRate &&
-           written.getChannelCount() == channelCount && written.getSampleCount() == sampleCount;
+    const SoundShape expected = writtenSoundReadsBackAs(path, SoundShape{sampleRate, sampleCount / channelCount});
+    return written.openFromStream(stream) && written.getSampleRate() == expected.sampleRate &&
+           written.getChannelCount() == channelCount && written.getSampleCount() == expected.frames * channelCount;
 }
 
 AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::uint32_t sampleRate,
@@ -263,6 +265,7 @@ bool audioFormatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, 
 
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
+    registerSoundFormats();
     if (!isRegularFile(source))
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
@@ -299,6 +302,7 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
 
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
+    registerSoundFormats();
     std::ifstream input;
     if (!openSource(source, input))
         return AudioOutcome::SourceNotReadable;

@@ -13,7 +13,7 @@ enum class AudioOutcome {
     Encrypted,          // data file written
     Decrypted,          // sound file written
     SourceNotReadable,  // source missing, not a regular file, or cannot be opened or read
-    SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis or FLAC file SFML can decode, or one
+    SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file we can decode, or one
                         // that delivers fewer samples than it announces
     HeaderTooShort,     // Data to Audio: fewer than 8 bytes
     FormatRefused,      // no whole frame of samples, rate or channel count 0, a channel count other

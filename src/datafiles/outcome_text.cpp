@@ -45,10 +45,10 @@ const char* audioOutcomeReason(AudioOutcome outcome)
     case AudioOutcome::Encrypted:
     case AudioOutcome::Decrypted: return "";
     case AudioOutcome::SourceNotReadable: return "cannot open the source";
-    case AudioOutcome::SourceNotAudio: return "not a WAV, Ogg Vorbis or FLAC file that can be decoded";
+    case AudioOutcome::SourceNotAudio: return "not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file that can be decoded";
     case AudioOutcome::HeaderTooShort: return "shorter than the 8-byte header";
     case AudioOutcome::FormatRefused: return "no samples, or a sample rate or channel count that cannot be used";
-    case AudioOutcome::TargetNotWritable: return "cannot write the target (unknown extension, or not writable)";
+    case AudioOutcome::TargetNotWritable: return "cannot write the target (unknown extension, a rate its format cannot take, or not writable)";
     case AudioOutcome::Cancelled: return "stopped on request";
     }
     return "";

@@ -1,25 +1,10 @@
 #include "sound_file_reader.hpp"
 
+#include "codecs/sound/sound_formats.hpp"
+#include "codecs/sound/sound_sniff.hpp"
+
 #include <algorithm>
-#include <cstring>
 #include <optional>
-
-namespace {
-
-// SFML does not say which of its readers took a file; the file's first bytes do.
-const char* sfmlFormatName(std::FILE* file)
-{
-    unsigned char head[4] = {};
-    const bool read = readExactly(file, head, sizeof head);
-    std::rewind(file);
-    if (read && std::memcmp(head, "fLaC", 4) == 0)
-        return "FLAC";
-    if (read && std::memcmp(head, "OggS", 4) == 0)
-        return "Ogg Vorbis";
-    return "sound";
-}
-
-}  // namespace
 
 bool SoundFileReader::open(const std::string& utf8Path)
 {
@@ -39,9 +24,9 @@ bool SoundFileReader::open(const std::string& utf8Path)
         sampleCount_ = wav_.sampleCount;
         return true;
     }
-    std::rewind(file_.get());
-    formatName_ = sfmlFormatName(file_.get());
+    registerSoundFormats();
     stream_ = std::make_unique<FileInputStream>(file_.get());
+    formatName_ = soundKindName(sniffSound(*stream_));
     sfml_ = std::make_unique<sf::InputSoundFile>();
     if (!sfml_->openFromStream(*stream_))
         return false;

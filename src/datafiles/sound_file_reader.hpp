@@ -1,6 +1,6 @@
 #pragma once
-// A sound file read as Audio to Data reads it: WAV by our own reader, anything else by SFML's
-// (FLAC, Ogg Vorbis). The reader holds its file open for its own lifetime only.
+// A sound file read as Audio to Data reads it: WAV by our own reader, anything else through SFML's
+// sound file factory (FLAC, Ogg Vorbis, and our MP3 and Opus readers). The reader holds its file open for its own lifetime only.
 
 #include "codecs/sound/file_input_stream.hpp"
 #include "io/open_file.hpp"
@@ -17,7 +17,7 @@ public:
     // False when the file cannot be opened or neither reader takes it.
     bool open(const std::string& utf8Path);
 
-    const char* formatName() const { return formatName_; }  // "WAV", "FLAC", "Ogg Vorbis"
+    const char* formatName() const { return formatName_; }  // "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3"
     std::uint32_t sampleRate() const { return sampleRate_; }
     std::uint32_t channelCount() const { return channelCount_; }
     std::uint64_t sampleCount() const { return sampleCount_; }  // over all channels

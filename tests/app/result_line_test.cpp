@@ -29,7 +29,7 @@ const LineCase kCases[] = {
     {"image source missing", 0, 0, "absent.png", "out.dat", "Image to Data: absent.png does not exist; nothing was written",
      true},
     {"not audio", 0, 1, "song.mp3", "song.dat",
-     "Audio to Data: song.mp3 is not a WAV, Ogg Vorbis or FLAC file; nothing was written", true},
+     "Audio to Data: song.mp3 is not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file; nothing was written", true},
     {"target folder missing", 0, 0, "photo.png", "no folder/out.dat",
      "Image to Data: the target's folder does not exist; nothing was written", true},
     {"audio data too short", 1, 1, "short.dat", "back.wav",

@@ -351,13 +351,17 @@ class WineProgramTest(unittest.TestCase):
         self.assertEqual(media.read(os.path.join(picked, stem + ".dat")), data)
 
         self.pick(MODE_COMBO, MODE_DECRYPT)
-        for fmt in ("wav", "flac", "ogg"):
+        for fmt in ("wav", "flac", "ogg", "opus"):
             paste_as(SOURCE_FIELD, 3, "dat")
             paste_as(TARGET_FIELD, 4, f" back.{fmt}")
             run()
             self.assertIn(f"{stem} back.{fmt}", os.listdir(picked), self.x.program_output())
         self.pick(MODE_COMBO, MODE_ENCRYPT)
-        for fmt in ("wav", "flac", "ogg"):
+        # MP3 is read only: ffmpeg makes one for the window to read.
+        subprocess.run(["ffmpeg", "-nostdin", "-loglevel", "error", "-i", os.path.join(picked, stem + ".wav"),
+                        "-c:a", "libmp3lame", os.path.join(picked, f"{stem} back.mp3")], check=True, timeout=60)
+        frames = len(samples) // 2
+        for fmt in ("wav", "flac", "ogg", "opus", "mp3"):
             paste_as(SOURCE_FIELD, 4, f" back.{fmt}")
             paste_as(TARGET_FIELD, 4, f" {fmt}.dat")
             self.x.window_shot(f"wine-non-ascii-{fmt}-back")
@@ -367,11 +371,20 @@ class WineProgramTest(unittest.TestCase):
                 # Lossy: the header is exact, the length nearly so.
                 self.assertEqual(back[:8], data[:8])
                 self.assertAlmostEqual(len(back), len(data), delta=len(data) // 50)
+            elif fmt == "opus":
+                # Opus decodes at 48 kHz, the length scaled to it.
+                self.assertEqual(back[:8], struct.pack("<II", 48000, 2))
+                self.assertEqual(len(back), 8 + -(-frames * 48000 // 22050) * 4)
+            elif fmt == "mp3":
+                # Gapless: the length exact.
+                self.assertEqual(back[:8], data[:8])
+                self.assertEqual(len(back), len(data))
             else:
                 self.assertEqual(back, data, fmt)
+        formats = ("wav", "flac", "ogg", "opus", "mp3")
         self.assertEqual(sorted(os.listdir(picked)),
-                         sorted([stem + ".wav", stem + ".dat"] + [f"{stem} back.{f}" for f in ("wav", "flac", "ogg")]
-                                + [f"{stem} {f}.dat" for f in ("wav", "flac", "ogg")]))
+                         sorted([stem + ".wav", stem + ".dat"] + [f"{stem} back.{f}" for f in formats]
+                                + [f"{stem} {f}.dat" for f in formats]))
 
     def test_a_non_ascii_name_dropped_from_a_gtk_drag_source_lands_in_the_field_and_converts(self):
         # Wine turns the X drop into WM_DROPFILES with the file's Windows path.
