@@ -25,21 +25,25 @@ add_library(ok::stb_image INTERFACE IMPORTED)
 target_include_directories(ok::stb_image SYSTEM INTERFACE ${STB_IMAGE_INCLUDE_DIR})
 
 # The sound formats SFML has no codec for: ok::mpg123 (MP3), ok::opusfile (reading Ogg Opus) and
-# ok::opusenc (writing it), each with libopus and libogg under it for the Windows prefix's static
-# libraries.
+# ok::opusenc (writing it). The Windows prefix's Opus libraries are static, so libopus and libogg
+# are named there; Debian's shared ones load their own.
 find_path(MPG123_INCLUDE_DIR mpg123.h REQUIRED)
 find_library(MPG123_LIBRARY mpg123 REQUIRED)
 find_path(OPUS_INCLUDE_DIR opusfile.h PATH_SUFFIXES opus REQUIRED)
 find_library(OPUSFILE_LIBRARY opusfile REQUIRED)
 find_library(OPUSENC_LIBRARY opusenc REQUIRED)
-find_library(OPUS_LIBRARY opus REQUIRED)
-find_library(OGG_LIBRARY ogg REQUIRED)
 add_library(ok::mpg123 INTERFACE IMPORTED)
 target_include_directories(ok::mpg123 SYSTEM INTERFACE ${MPG123_INCLUDE_DIR})
 target_link_libraries(ok::mpg123 INTERFACE ${MPG123_LIBRARY})
 add_library(ok::opusfile INTERFACE IMPORTED)
 target_include_directories(ok::opusfile SYSTEM INTERFACE ${OPUS_INCLUDE_DIR})
-target_link_libraries(ok::opusfile INTERFACE ${OPUSFILE_LIBRARY} ${OPUS_LIBRARY} ${OGG_LIBRARY})
+target_link_libraries(ok::opusfile INTERFACE ${OPUSFILE_LIBRARY})
 add_library(ok::opusenc INTERFACE IMPORTED)
 target_include_directories(ok::opusenc SYSTEM INTERFACE ${OPUS_INCLUDE_DIR})
-target_link_libraries(ok::opusenc INTERFACE ${OPUSENC_LIBRARY} ${OPUS_LIBRARY})
+target_link_libraries(ok::opusenc INTERFACE ${OPUSENC_LIBRARY})
+if(WIN32)
+  find_library(OPUS_LIBRARY opus REQUIRED)
+  find_library(OGG_LIBRARY ogg REQUIRED)
+  target_link_libraries(ok::opusfile INTERFACE ${OPUS_LIBRARY} ${OGG_LIBRARY})
+  target_link_libraries(ok::opusenc INTERFACE ${OPUS_LIBRARY})
+endif()

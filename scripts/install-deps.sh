@@ -30,6 +30,7 @@ package_packages=(
   libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libx11-6 libopengl0
   libspng0 zlib1g libjpeg62-turbo libgif7
   libfreetype6 libogg0 libvorbis0a libflac12 libopenal1
+  libmpg123-0 libopus0 libopusfile0 libopusenc0
   libstdc++6 libc6 gcc-mingw-w64-base mingw-w64-common
 )
 test_packages+=("${package_packages[@]}")

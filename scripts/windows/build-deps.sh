@@ -363,10 +363,12 @@ autotools_package() {
   run_logged "$log" make -C "$build" install
 }
 
-# MP3: the library alone, with its generic x86-64 decoder picked at run time.
+# MP3: the library alone, with its x86-64 decoders picked at run time. A DLL keeps this LGPL
+# library replaceable, as its licence asks.
 build_mpg123() {
-  autotools_package mpg123 "$src_root/mpg123" --disable-components --enable-libmpg123 \
-    --with-cpu=x86-64 --disable-modules
+  autotools_package mpg123 "$src_root/mpg123" --enable-shared --disable-static --disable-components \
+    --enable-libmpg123 --with-cpu=x86-64 --disable-modules
+  [[ -f $prefix/bin/libmpg123-0.dll ]] || fail "mpg123 installed no $prefix/bin/libmpg123-0.dll"
 }
 
 # Its Debian source lacks the files its CMake build includes; the stack protector would need libssp.
