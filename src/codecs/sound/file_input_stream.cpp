@@ -2,7 +2,20 @@
 
 #include "io/open_file.hpp"
 
+#include <cstdio>
 #include <optional>
+
+sf::Int64 seekInStream(sf::InputStream& stream, sf::Int64 offset, int whence)
+{
+    sf::Int64 base = 0;
+    if (whence == SEEK_CUR)
+        base = stream.tell();
+    else if (whence == SEEK_END)
+        base = stream.getSize();
+    if (base < 0 || base + offset < 0)
+        return -1;
+    return stream.seek(base + offset) == base + offset ? base + offset : -1;
+}
 
 sf::Int64 FileInputStream::read(void* data, sf::Int64 size)
 {

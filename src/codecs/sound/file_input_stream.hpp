@@ -6,6 +6,10 @@
 
 #include <cstdio>
 
+// Moves a stream as fseek does (whence SEEK_SET, SEEK_CUR or SEEK_END), for libraries that read
+// through callbacks of that shape; the new position, or -1.
+sf::Int64 seekInStream(sf::InputStream& stream, sf::Int64 offset, int whence);
+
 class FileInputStream : public sf::InputStream {
 public:
     explicit FileInputStream(std::FILE* file) : file_(file) {}  // not owned

@@ -1,3 +1,4 @@
+#include "file_input_stream.hpp"
 #include "sound_formats.hpp"
 #include "sound_sniff.hpp"
 
@@ -22,16 +23,7 @@ ssize_t readStream(void* handle, void* into, size_t bytes)
 
 off_t seekStream(void* handle, off_t offset, int whence)
 {
-    auto* stream = static_cast<sf::InputStream*>(handle);
-    sf::Int64 base = 0;
-    if (whence == SEEK_CUR)
-        base = stream->tell();
-    else if (whence == SEEK_END)
-        base = stream->getSize();
-    if (base < 0)
-        return -1;
-    const sf::Int64 position = stream->seek(base + offset);
-    return position < 0 ? -1 : static_cast<off_t>(position);
+    return static_cast<off_t>(seekInStream(*static_cast<sf::InputStream*>(handle), offset, whence));
 }
 
 // MPEG audio layer III, decoded to 16-bit samples at the stream's own rate. With the encoder's delay

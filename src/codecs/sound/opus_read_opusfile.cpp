@@ -1,3 +1,4 @@
+#include "file_input_stream.hpp"
 #include "sound_formats.hpp"
 #include "sound_sniff.hpp"
 
@@ -36,15 +37,7 @@ int readStream(void* handle, unsigned char* into, int bytes)
 
 int seekStream(void* handle, opus_int64 offset, int whence)
 {
-    auto* stream = static_cast<sf::InputStream*>(handle);
-    sf::Int64 base = 0;
-    if (whence == SEEK_CUR)
-        base = stream->tell();
-    else if (whence == SEEK_END)
-        base = stream->getSize();
-    if (base < 0 || base + offset < 0)
-        return -1;
-    return stream->seek(base + offset) == base + offset ? 0 : -1;
+    return seekInStream(*static_cast<sf::InputStream*>(handle), offset, whence) < 0 ? -1 : 0;
 }
 
 opus_int64 tellStream(void* handle)
