@@ -1,7 +1,7 @@
 // Every format's decoder against an oracle: Pillow's decode of the same file (as RGBA), or for
-// the files made by hand (PNM's 16-bit samples, HDR, PIC) the pixels they were made of; and the
-// damaged files every decoder must refuse. Each file is named .image, so the decoder is picked by
-// content alone.
+// the files made by hand (PNM's 16-bit samples, HDR, PIC) and the lossless QOI files, which
+// Pillow does not read, the pixels they were made of; and the damaged files every decoder must
+// refuse. Each file is named .image, so the decoder is picked by content alone.
 
 #include "image_fixtures.hpp"
 
@@ -40,6 +40,8 @@ const char* const kCases[] = {
     "pnm_p1", "pnm_p2", "pnm_p3", "pnm_p4", "pnm_p5", "pnm_p6", "pnm_p5_16bit", "pnm_p6_16bit", "pnm_p6_maxval15",
     // HDR, our reader; PIC through stb_image
     "hdr_flat", "hdr_rle", "pic_rgba",
+    // QOI, our reader, on ffmpeg's files
+    "qoi_rgba", "qoi_rgb",
 };
 
 class DecodedPixels : public ::testing::TestWithParam<const char*> {};
@@ -69,10 +71,13 @@ const char* const kRefused[] = {
     "jpeg_garbage_in_restart_interval", "jpeg_restart_marker_removed",
     // stb_image would read the missing half as zeros
     "tga_rle_cut",
+    // The reference QOI decoder would repeat the last pixel over what is missing
+    "qoi_cut_in_chunks", "qoi_end_marker_missing", "qoi_end_marker_wrong", "qoi_chunk_after_the_last_pixel",
+    "qoi_five_channels", "qoi_colour_space_2", "qoi_zero_width",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",
-    "tga_rle_huge", "pic_huge",
+    "tga_rle_huge", "pic_huge", "qoi_huge",
 };
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and

@@ -126,6 +126,26 @@ def magick_cases(folder):
     return out
 
 
+# --- ffmpeg's writers --------------------------------------------------------------------------
+
+def ffmpeg(folder, name, source_mode, ext, arguments=()):
+    source = os.path.join(folder, name + ".source.png")
+    pattern(source_mode).save(source)
+    path = os.path.join(folder, name + "." + ext)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", source] + list(arguments) + [path], check=True)
+    os.remove(source)
+    return path
+
+
+def ffmpeg_cases(folder):
+    """QOI, which Pillow does not read: lossless, so the expected pixels are the source's."""
+    out = {}
+    for name, mode in (("qoi_rgba", "RGBA"), ("qoi_rgb", "RGB")):
+        expected = data_file(W, H, pattern(mode).convert("RGBA").tobytes())
+        out[name] = (ffmpeg(folder, name, mode, "qoi"), expected)
+    return out
+
+
 # --- JPEG files from libjpeg-turbo's tools, and JPEG segments rearranged -----------------------
 
 def jpeg_segments(data):
@@ -334,7 +354,9 @@ def huge_header_cases():
 
     pic_header = struct.pack(">I", 0x5380F634) + struct.pack(">f", 3.71) + b"made by hand".ljust(80, b"\0")
     pic_header += b"PICT" + struct.pack(">HHfhh", HUGE, HUGE, 1.0, 3, 0) + bytes((0, 8, 2, 0xF0))
+    qoi_head = b"qoif" + struct.pack(">II", HUGE, HUGE) + bytes((4, 0))
     return {
+        "qoi_huge": qoi_head + b"\xFE\x01\x02\x03" + b"\xFD" * 12 + bytes(7) + b"\x01",
         "png_huge": b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", HUGE, HUGE, 8, 6, 0, 0, 0)) +
                     png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""),
         "bmp_huge": bmp(bmp_info, few),
@@ -352,6 +374,25 @@ def huge_header_cases():
     }
 
 
+def damaged_qoi_cases(folder):
+    qoi = ffmpeg(folder, "qoi", "RGBA", "qoi")
+    with open(qoi, "rb") as f:
+        data = f.read()
+    os.remove(qoi)
+    body = data[14:-8]
+    return {
+        # The reference decoder repeats the last pixel to the end of a file cut short.
+        "qoi_cut_in_chunks": data[:14 + len(body) // 2] + bytes(7) + b"\x01",
+        "qoi_end_marker_missing": data[:-8],
+        "qoi_end_marker_wrong": data[:-1] + b"\x02",
+        "qoi_five_channels": data[:12] + b"\x05" + data[13:],
+        "qoi_colour_space_2": data[:13] + b"\x02" + data[14:],
+        "qoi_zero_width": data[:4] + bytes(4) + data[8:],
+        # A run of 62 where the end marker belongs.
+        "qoi_chunk_after_the_last_pixel": data[:-8] + b"\xFD" + data[-8:],
+    }
+
+
 def refused_cases(folder):
     refused = os.path.join(folder, "refused")
     os.makedirs(refused, exist_ok=True)
@@ -363,6 +404,7 @@ def refused_cases(folder):
         data = f.read()
     os.remove(rle)
     cases["tga_rle_cut"] = data[:len(data) // 2]
+    cases.update(damaged_qoi_cases(refused))
     for name, data in cases.items():
         with open(os.path.join(refused, name + ".image"), "wb") as f:
             f.write(data)
@@ -504,6 +546,7 @@ def main():
     made.update(pnm_cases(folder))
     made.update(hdr_cases(folder))
     made.update(pic_cases(folder))
+    made.update(ffmpeg_cases(folder))
     refused_cases(folder)
     for name, (path, expected) in made.items():
         with open(os.path.join(folder, name + ".expected"), "wb") as f:

@@ -336,12 +336,13 @@ TEST_P(EncoderRowOrder, StopsWhenTheRowsFail)
 
 INSTANTIATE_TEST_SUITE_P(Formats, EncoderRowOrder,
                          ::testing::Values(OrderCase{".png", false}, OrderCase{".jpg", false},
-                                           OrderCase{".bmp", true}, OrderCase{".tga", true}),
+                                           OrderCase{".bmp", true}, OrderCase{".tga", true},
+                                           OrderCase{".qoi", false}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST(EncoderTable, PicksByExtensionWhateverItsCase)
 {
-    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA"})
+    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA", ".qoi", ".QOI"})
         EXPECT_NE(encoderForExtension(extension), nullptr) << extension;
     for (const char* extension : {"", ".", ".gif", ".jpe", "png", ".png ", ".dat"})
         EXPECT_EQ(encoderForExtension(extension), nullptr) << extension;

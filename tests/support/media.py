@@ -31,6 +31,18 @@ def decoded_rgba(path):
                           timeout=30).stdout
 
 
+def write_with_ffmpeg(path, width, height, rgba):
+    """An image file written by ffmpeg from RGBA pixels, its format by the name's extension (.qoi)."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", f"{width}x{height}",
+                    "-i", "-", path], input=rgba, capture_output=True, check=True, timeout=30)
+
+
+def decoded_rgba_by_ffmpeg(path):
+    """Every pixel of an image file as RGBA bytes, decoded by ffmpeg (for what ImageMagick 6 lacks: QOI)."""
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                          capture_output=True, check=True, timeout=30).stdout
+
+
 def write_wav(path, rate, channels, samples):
     with wave.open(path, "wb") as w:
         w.setnchannels(channels)

@@ -16,6 +16,7 @@ constexpr ImageDecoder kDecoders[] = {
     {"HDR", sniffHdr, decodeHdr},
     {"PIC", sniffPic, decodePic},
     {"PNM", sniffPnm, decodePnm},
+    {"QOI", sniffQoi, decodeQoi},
     {"TGA", sniffTga, decodeTga},
 };
 

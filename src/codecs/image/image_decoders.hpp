@@ -20,5 +20,7 @@ bool sniffPic(const unsigned char* head, std::size_t size);
 DecodeResult decodePic(std::FILE* file, ImageRowSink& sink);
 bool sniffPnm(const unsigned char* head, std::size_t size);
 DecodeResult decodePnm(std::FILE* file, ImageRowSink& sink);
+bool sniffQoi(const unsigned char* head, std::size_t size);
+DecodeResult decodeQoi(std::FILE* file, ImageRowSink& sink);
 bool sniffTga(const unsigned char* head, std::size_t size);
 DecodeResult decodeTga(std::FILE* file, ImageRowSink& sink);

@@ -14,6 +14,7 @@ const ImageEncoder kEncoders[] = {
     {".jpeg", jpegTakes, encodeJpeg},
     {".bmp", bmpTakes, encodeBmp},
     {".tga", tgaTakes, encodeTga},
+    {".qoi", qoiTakes, encodeQoi},
 };
 
 // Big enough that a read or a write per block costs nothing, small enough to stay in the cache.
