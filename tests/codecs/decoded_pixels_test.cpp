@@ -42,6 +42,11 @@ const char* const kCases[] = {
     "hdr_flat", "hdr_rle", "pic_rgba",
     // QOI, our reader, on ffmpeg's files
     "qoi_rgba", "qoi_rgb",
+    // WebP through libwebp: Pillow's, cwebp's and ImageMagick's, lossy and lossless, with and without
+    // alpha; animations' first frames (libwebpdemux), one covering a part of its canvas
+    "webp_lossless_rgba", "webp_lossless_rgb", "webp_lossy_rgb", "webp_lossy_alpha", "webp_animated_pillow",
+    "webp_cwebp_lossy", "webp_cwebp_lossless_exact", "webp_cwebp_lossy_alpha_filtered", "webp_animated_offset",
+    "webp_magick_lossless",
 };
 
 class DecodedPixels : public ::testing::TestWithParam<const char*> {};
@@ -74,10 +79,12 @@ const char* const kRefused[] = {
     // The reference QOI decoder would repeat the last pixel over what is missing
     "qoi_cut_in_chunks", "qoi_end_marker_missing", "qoi_end_marker_wrong", "qoi_chunk_after_the_last_pixel",
     "qoi_five_channels", "qoi_colour_space_2", "qoi_zero_width",
+    // WebP cut short, its RIFF size still claiming the whole file
+    "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",
-    "tga_rle_huge", "pic_huge", "qoi_huge",
+    "tga_rle_huge", "pic_huge", "qoi_huge", "webp_huge",
 };
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and

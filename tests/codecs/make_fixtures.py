@@ -92,6 +92,12 @@ def pillow_cases(folder):
     save("tga_gray", pattern("L"), "tga")
     save("tga_colour_mapped", pattern("RGB").quantize(40), "tga")
     save("tga_colour_mapped_rle", pattern("RGB").quantize(40), "tga", compression="tga_rle")
+    save("webp_lossless_rgba", pattern(), "webp", lossless=True, exact=True)
+    save("webp_lossless_rgb", pattern("RGB"), "webp", lossless=True)
+    save("webp_lossy_rgb", pattern("RGB"), "webp", quality=80)
+    save("webp_lossy_alpha", pattern(), "webp", quality=80)
+    second = pattern().transpose(Image.Transpose.ROTATE_180)
+    save("webp_animated_pillow", pattern(), "webp", save_all=True, append_images=[second], duration=100, lossless=True)
     gif = pattern("RGB").quantize(64)
     save("gif_transparency", gif, "gif", transparency=5, interlace=0)
     save("gif_interlaced", gif, "gif", interlace=1)
@@ -112,8 +118,9 @@ def magick_cases(folder):
         ("psd_rgb", "RGB", [], "psd:"),
         ("psd_gray", "L", [], "psd:"),
         ("jpeg_magick", "RGB", [], "jpg"),
+        ("webp_magick_lossless", "RGBA", ["-define", "webp:lossless=true"], "webp"),
     ]
-    out = jpeg_tool_cases(folder)
+    out = {**jpeg_tool_cases(folder), **webp_tool_cases(folder)}
     for name, mode, arguments, ext in cases:
         if ext.endswith(":"):
             path = os.path.join(folder, name + "." + ext[:-1].rstrip("3"))
@@ -123,6 +130,37 @@ def magick_cases(folder):
             target = path
         magick(folder, name, mode, arguments, target)
         out[name] = path
+    return out
+
+
+# --- WebP files from libwebp's tools and ImageMagick --------------------------------------------
+
+def cwebp(folder, name, source, arguments):
+    path = os.path.join(folder, name + ".webp")
+    subprocess.run(["cwebp", "-quiet"] + arguments + [source, "-o", path], check=True)
+    return path
+
+
+def webp_tool_cases(folder):
+    rgba = os.path.join(folder, "webp_source.png")
+    pattern().save(rgba)
+    small = os.path.join(folder, "webp_small_source.png")
+    pattern().crop((0, 0, 20, 10)).save(small)
+    out = {
+        "webp_cwebp_lossy": cwebp(folder, "webp_cwebp_lossy", rgba, ["-q", "75"]),
+        "webp_cwebp_lossless_exact": cwebp(folder, "webp_cwebp_lossless_exact", rgba, ["-lossless", "-exact"]),
+        "webp_cwebp_lossy_alpha_filtered": cwebp(folder, "webp_cwebp_lossy_alpha_filtered", rgba,
+                                                 ["-q", "60", "-alpha_filter", "best", "-alpha_q", "50"]),
+    }
+    # An animation whose first frame, 20 x 10 at (4, 2), covers a part of its 37 x 23 canvas.
+    first = cwebp(folder, "webp_frame_1", small, ["-lossless"])
+    second = cwebp(folder, "webp_frame_2", rgba, ["-q", "70"])
+    animated = os.path.join(folder, "webp_animated_offset.webp")
+    subprocess.run(["webpmux", "-frame", first, "+100+4+2+0-b", "-frame", second, "+100+0+0+1", "-loop", "0",
+                    "-o", animated], check=True, capture_output=True)
+    out["webp_animated_offset"] = animated
+    for path in (rgba, small, first, second):
+        os.remove(path)
     return out
 
 
@@ -354,8 +392,12 @@ def huge_header_cases():
 
     pic_header = struct.pack(">I", 0x5380F634) + struct.pack(">f", 3.71) + b"made by hand".ljust(80, b"\0")
     pic_header += b"PICT" + struct.pack(">HHfhh", HUGE, HUGE, 1.0, 3, 0) + bytes((0, 8, 2, 0xF0))
+    # VP8L: signature 0x2F, then 14 bits of width - 1, 14 of height - 1, alpha, version 0.
+    vp8l = b"\x2F" + struct.pack("<I", (HUGE // 2 - 1) | (HUGE // 2 - 1) << 14 | 1 << 28) + few
     qoi_head = b"qoif" + struct.pack(">II", HUGE, HUGE) + bytes((4, 0))
     return {
+        "webp_huge": b"RIFF" + struct.pack("<I", 4 + 8 + len(vp8l)) + b"WEBP" + b"VP8L" +
+                     struct.pack("<I", len(vp8l)) + vp8l,
         "qoi_huge": qoi_head + b"\xFE\x01\x02\x03" + b"\xFD" * 12 + bytes(7) + b"\x01",
         "png_huge": b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", HUGE, HUGE, 8, 6, 0, 0, 0)) +
                     png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""),
@@ -393,6 +435,20 @@ def damaged_qoi_cases(folder):
     }
 
 
+def damaged_webp_cases(folder):
+    cases = {}
+    for kind, options in (("lossy", {"quality": 80}), ("lossless", {"lossless": True}),
+                          ("animated", {"save_all": True, "append_images": [pattern()], "lossless": True})):
+        path = os.path.join(folder, kind + ".webp")
+        pattern().save(path, **options)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.remove(path)
+        # The RIFF size still claims the whole file.
+        cases["webp_%s_cut" % kind] = data[:len(data) * 2 // 3]
+    return cases
+
+
 def refused_cases(folder):
     refused = os.path.join(folder, "refused")
     os.makedirs(refused, exist_ok=True)
@@ -405,6 +461,7 @@ def refused_cases(folder):
     os.remove(rle)
     cases["tga_rle_cut"] = data[:len(data) // 2]
     cases.update(damaged_qoi_cases(refused))
+    cases.update(damaged_webp_cases(refused))
     for name, data in cases.items():
         with open(os.path.join(refused, name + ".image"), "wb") as f:
             f.write(data)

@@ -1,4 +1,4 @@
-"""The PNG and JPEG files Data to Image writes, read back by Pillow: an independent decoder."""
+"""The PNG, JPEG and WebP files Data to Image writes, read back by Pillow: an independent decoder."""
 
 import math
 import os
@@ -76,6 +76,20 @@ class EncodedImagesTest(unittest.TestCase):
                     self.assertEqual(image.mode, "RGBA")
                     self.assertEqual(image.size, (width, height))
                     self.assertTrue(image.tobytes() == rgba, "the pixels differ")
+
+    def test_webp_is_lossless_and_exact_under_clear_pixels_too(self):
+        for width, height, name in ((1, 1, "out.webp"), (301, 199, "out.WebP"), (16383, 2, "widest.webp")):
+            with self.subTest(size=(width, height)):
+                rgba = photo_like(width, height, width)
+                self.assertIn(0, rgba[3::4])
+                path = self.decrypt(width, height, rgba, name)
+                with open(path, "rb") as f:
+                    head = f.read(16)
+                self.assertEqual((head[:4], head[8:16]), (b"RIFF", b"WEBPVP8L"))
+                with Image.open(path) as image:
+                    self.assertEqual(image.format, "WEBP")
+                    self.assertEqual(image.size, (width, height))
+                    self.assertTrue(image.convert("RGBA").tobytes() == rgba, "the pixels differ")
 
     def test_jpeg_has_quality_90_no_subsampling_and_close_pixels(self):
         width, height = 120, 80

@@ -305,6 +305,10 @@ class WineProgramTest(unittest.TestCase):
         self.convert_both_ways(NON_ASCII_STEM + ".qoi", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.QOI",
                                media.write_with_ffmpeg, media.decoded_rgba_by_ffmpeg)
 
+    def test_webp_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".webp", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.WebP",
+                               media.write_with_ffmpeg_lossless_webp, media.decoded_rgba)
+
     def test_audio_to_data_and_back_shows_nothing(self):
         samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7, 8, 9]
         media.write_wav(self.work("voice.wav"), 22050, 2, samples)

@@ -17,6 +17,7 @@ constexpr ImageDecoder kDecoders[] = {
     {"PIC", sniffPic, decodePic},
     {"PNM", sniffPnm, decodePnm},
     {"QOI", sniffQoi, decodeQoi},
+    {"WebP", sniffWebp, decodeWebp},
     {"TGA", sniffTga, decodeTga},
 };
 

@@ -22,5 +22,7 @@ bool sniffPnm(const unsigned char* head, std::size_t size);
 DecodeResult decodePnm(std::FILE* file, ImageRowSink& sink);
 bool sniffQoi(const unsigned char* head, std::size_t size);
 DecodeResult decodeQoi(std::FILE* file, ImageRowSink& sink);
+bool sniffWebp(const unsigned char* head, std::size_t size);
+DecodeResult decodeWebp(std::FILE* file, ImageRowSink& sink);
 bool sniffTga(const unsigned char* head, std::size_t size);
 DecodeResult decodeTga(std::FILE* file, ImageRowSink& sink);

@@ -15,6 +15,7 @@ const ImageEncoder kEncoders[] = {
     {".bmp", bmpTakes, encodeBmp},
     {".tga", tgaTakes, encodeTga},
     {".qoi", qoiTakes, encodeQoi},
+    {".webp", webpTakes, encodeWebp},
 };
 
 // Big enough that a read or a write per block costs nothing, small enough to stay in the cache.

@@ -24,6 +24,9 @@ bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
 bool qoiTakes(std::uint32_t width, std::uint32_t height);
 bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
 
+bool webpTakes(std::uint32_t width, std::uint32_t height);
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {
     return count == 0 || std::fwrite(bytes, 1, count, out) == count;
