@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
 # The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list, preview
-# and one per image format with a decoder fuzzed alone (qoi, webp), all by default.
+# and one per image format with a decoder fuzzed alone (qoi, webp, tiff), all by default.
 # A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
 # input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
 # build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-image_formats=(qoi webp)
+image_formats=(qoi webp tiff)
 all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview "${image_formats[@]}")
 targets=("${@:2}")
 if ((${#targets[@]} == 0)); then

@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
-  libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
+  libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
 )
@@ -18,7 +18,7 @@ test_packages=(
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
-  libqoi-dev ffmpeg webp
+  libqoi-dev ffmpeg webp libtiff-tools
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
 )
@@ -27,7 +27,7 @@ test_packages=(
 package_packages=(
   dpkg-dev lintian help2man man-db appstream desktop-file-utils gzip
   libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libx11-6 libopengl0
-  libspng0 zlib1g libjpeg62-turbo libgif7 libwebp7 libwebpdemux2
+  libspng0 zlib1g libjpeg62-turbo libgif7 libwebp7 libwebpdemux2 libtiff6
   libfreetype6 libogg0 libvorbis0a libflac12 libopenal1
   libstdc++6 libc6 gcc-mingw-w64-base mingw-w64-common
 )

@@ -39,7 +39,7 @@ if [[ -d build-fuzz/corpus/image_to_data ]]; then
 fi
 "${memcheck[@]}" build/tests/image_to_data_replay "${image_folders[@]}"
 # The formats fuzzed alone: their decoder on its fixtures and on its corpus.
-for format in qoi webp; do
+for format in qoi webp tiff; do
   inputs=("$seeds"/image_fixtures/"${format}"_*.image "$seeds"/image_fixtures/refused/"${format}"_*.image
     build-fuzz/corpus/"$format"/*)
   echo "replaying ${#inputs[@]} $format inputs under valgrind"

@@ -15,7 +15,7 @@ const char* const kUsage =
     "\n"
     "  --out-dir DIR  write each FILE as DIR/<name without its last extension>.<EXT>\n"
     "  --ext EXT      extension of the files written: default dat for encrypt; required for\n"
-    "                 decrypt, where it picks the format (png, bmp, tga, jpg, qoi, webp; wav, ogg, flac)\n"
+    "                 decrypt, where it picks the format (png, bmp, tga, jpg, qoi, webp, tif; wav, ogg, flac)\n"
     "  -j N           run up to N conversions at once (default: the number of cores)\n"
     "  --verbose      print each file converted on standard output\n"
     "  --quiet        no progress line (shown on standard error when it is a terminal)\n"

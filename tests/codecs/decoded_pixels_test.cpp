@@ -47,6 +47,15 @@ const char* const kCases[] = {
     "webp_lossless_rgba", "webp_lossless_rgb", "webp_lossy_rgb", "webp_lossy_alpha", "webp_animated_pillow",
     "webp_cwebp_lossy", "webp_cwebp_lossless_exact", "webp_cwebp_lossy_alpha_filtered", "webp_animated_offset",
     "webp_magick_lossless",
+    // TIFF through libtiff: Pillow's, ImageMagick's and tiffcp's; every compression libtiff's
+    // Debian build reads that writers use, strips and tiles, 1 to 16 bits, palette, associated
+    // alpha, both byte orders, every orientation, and the first of two images
+    "tiff_rgba_raw", "tiff_rgba_tiff_lzw", "tiff_rgba_tiff_adobe_deflate", "tiff_rgba_packbits", "tiff_rgb_jpeg",
+    "tiff_rgb", "tiff_gray", "tiff_gray_alpha", "tiff_palette", "tiff_1bit", "tiff_gray16", "tiff_magick_rgba16",
+    "tiff_magick_rgb16", "tiff_magick_associated_alpha", "tiff_magick_palette", "tiff_magick_big_endian",
+    "tiff_tiled_16", "tiff_tiled_deflate", "tiff_strips_of_5_rows", "tiff_orientation_1", "tiff_orientation_2",
+    "tiff_orientation_3", "tiff_orientation_4", "tiff_orientation_5", "tiff_orientation_6", "tiff_orientation_7",
+    "tiff_orientation_8", "tiff_tiled_orientation_6", "tiff_two_images",
 };
 
 class DecodedPixels : public ::testing::TestWithParam<const char*> {};
@@ -81,10 +90,12 @@ const char* const kRefused[] = {
     "qoi_five_channels", "qoi_colour_space_2", "qoi_zero_width",
     // WebP cut short, its RIFF size still claiming the whole file
     "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut",
+    // TIFF strips damaged or cut short (libtiff reads on past zeros in Deflate and JPEG data)
+    "tiff_lzw_strips_cut", "tiff_lzw_file_cut", "tiff_deflate_file_cut", "tiff_raw_file_cut", "tiff_jpeg_file_cut",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",
-    "tga_rle_huge", "pic_huge", "qoi_huge", "webp_huge",
+    "tga_rle_huge", "pic_huge", "qoi_huge", "webp_huge", "tiff_huge", "tiff_tiled_huge",
 };
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and

@@ -37,6 +37,8 @@ def data_file(width, height, rgba):
 
 def pillow_expected(path, top_bits=False):
     with Image.open(path) as im:
+        # Loaded first: Pillow applies a TIFF's orientation tag as it loads, swapping the sides.
+        im.load()
         if im.mode in ("I", "I;16", "I;16B"):
             # 16-bit grey: Image to Data keeps the top 8 bits of each sample.
             grey = [v >> 8 for v in im.getdata()]
@@ -98,6 +100,15 @@ def pillow_cases(folder):
     save("webp_lossy_alpha", pattern(), "webp", quality=80)
     second = pattern().transpose(Image.Transpose.ROTATE_180)
     save("webp_animated_pillow", pattern(), "webp", save_all=True, append_images=[second], duration=100, lossless=True)
+    for compression in ("raw", "tiff_lzw", "tiff_adobe_deflate", "packbits"):
+        save("tiff_rgba_" + compression, pattern(), "tif", compression=compression)
+    save("tiff_rgb_jpeg", pattern("RGB"), "tif", compression="jpeg", quality=90)
+    save("tiff_rgb", pattern("RGB"), "tif")
+    save("tiff_gray", pattern("L"), "tif", compression="tiff_lzw")
+    save("tiff_gray_alpha", pattern("LA"), "tif", compression="tiff_adobe_deflate")
+    save("tiff_palette", pattern("RGB").quantize(40), "tif")
+    save("tiff_1bit", pattern("L").point(lambda v: 255 if v > 100 else 0).convert("1"), "tif")
+    save("tiff_gray16", Image.frombytes("I;16", (W, H), grey16), "tif")
     gif = pattern("RGB").quantize(64)
     save("gif_transparency", gif, "gif", transparency=5, interlace=0)
     save("gif_interlaced", gif, "gif", interlace=1)
@@ -119,8 +130,13 @@ def magick_cases(folder):
         ("psd_gray", "L", [], "psd:"),
         ("jpeg_magick", "RGB", [], "jpg"),
         ("webp_magick_lossless", "RGBA", ["-define", "webp:lossless=true"], "webp"),
+        ("tiff_magick_rgba16", "RGBA", ["-depth", "16", "-compress", "zip"], "tif"),
+        ("tiff_magick_rgb16", "RGB", ["-depth", "16", "-compress", "lzw"], "tif"),
+        ("tiff_magick_associated_alpha", "RGBA", ["-define", "tiff:alpha=associated"], "tif"),
+        ("tiff_magick_palette", "RGB", ["-colors", "16", "-type", "palette"], "tif"),
+        ("tiff_magick_big_endian", "RGBA", ["-endian", "MSB", "-depth", "16"], "tif"),
     ]
-    out = {**jpeg_tool_cases(folder), **webp_tool_cases(folder)}
+    out = {**jpeg_tool_cases(folder), **webp_tool_cases(folder), **tiff_tool_cases(folder)}
     for name, mode, arguments, ext in cases:
         if ext.endswith(":"):
             path = os.path.join(folder, name + "." + ext[:-1].rstrip("3"))
@@ -161,6 +177,39 @@ def webp_tool_cases(folder):
     out["webp_animated_offset"] = animated
     for path in (rgba, small, first, second):
         os.remove(path)
+    return out
+
+
+# --- TIFF files rearranged by libtiff's tools ----------------------------------------------------
+
+def tiff_tool_cases(folder):
+    source = os.path.join(folder, "tiff_source.tif")
+    pattern().save(source)
+    out = {}
+
+    def tiffcp(name, arguments):
+        path = os.path.join(folder, name + ".tif")
+        subprocess.run(["tiffcp"] + arguments + [source, path], check=True)
+        out[name] = path
+        return path
+
+    tiffcp("tiff_tiled_16", ["-t", "-w", "16", "-l", "16", "-c", "lzw"])
+    tiffcp("tiff_tiled_deflate", ["-t", "-w", "32", "-l", "16", "-c", "zip"])
+    tiffcp("tiff_strips_of_5_rows", ["-r", "5", "-c", "packbits"])
+    # Every orientation the tag can say, on strips and on tiles.
+    for orientation in range(1, 9):
+        path = tiffcp("tiff_orientation_%d" % orientation, ["-r", "4"])
+        subprocess.run(["tiffset", "-s", "274", str(orientation), path], check=True)
+    path = tiffcp("tiff_tiled_orientation_6", ["-t", "-w", "16", "-l", "16"])
+    subprocess.run(["tiffset", "-s", "274", "6", path], check=True)
+    # Two images: the first is read.
+    second = os.path.join(folder, "tiff_second.tif")
+    pattern("RGB").transpose(Image.Transpose.ROTATE_180).save(second)
+    path = os.path.join(folder, "tiff_two_images.tif")
+    subprocess.run(["tiffcp", source, second, path], check=True)
+    out["tiff_two_images"] = path
+    os.remove(second)
+    os.remove(source)
     return out
 
 
@@ -398,6 +447,8 @@ def huge_header_cases():
     return {
         "webp_huge": b"RIFF" + struct.pack("<I", 4 + 8 + len(vp8l)) + b"WEBP" + b"VP8L" +
                      struct.pack("<I", len(vp8l)) + vp8l,
+        "tiff_huge": tiff_claiming(HUGE, HUGE, False),
+        "tiff_tiled_huge": tiff_claiming(HUGE, HUGE, True),
         "qoi_huge": qoi_head + b"\xFE\x01\x02\x03" + b"\xFD" * 12 + bytes(7) + b"\x01",
         "png_huge": b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", HUGE, HUGE, 8, 6, 0, 0, 0)) +
                     png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""),
@@ -449,6 +500,36 @@ def damaged_webp_cases(folder):
     return cases
 
 
+def damaged_tiff_cases(folder):
+    cases = {}
+    for kind, options in (("lzw", {"compression": "tiff_lzw"}), ("deflate", {"compression": "tiff_adobe_deflate"}),
+                          ("raw", {}), ("jpeg", {"compression": "jpeg"})):
+        path = os.path.join(folder, kind + ".tif")
+        (pattern("RGB") if kind == "jpeg" else pattern()).save(path, **options)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.remove(path)
+        # Pillow writes the directory after the strips: the strips' second half zeroed, the
+        # directory kept; or the file cut in the strips, the directory lost.
+        ifd = struct.unpack("<I", data[4:8])[0]
+        if kind == "lzw":
+            cases["tiff_lzw_strips_cut"] = data[:8] + data[8:ifd][:(ifd - 8) // 2].ljust(ifd - 8, b"\0") + data[ifd:]
+        cases["tiff_%s_file_cut" % kind] = data[:ifd // 2]
+    return cases
+
+
+def tiff_claiming(width, height, tiled):
+    """A grey 8-bit TIFF claiming width x height pixels, over 16 bytes of uncompressed data."""
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 1), (262, 3, 1)]
+    if tiled:
+        entries += [(322, 3, 256), (323, 3, 256), (324, 4, 8), (325, 4, 16)]
+    else:
+        entries += [(273, 4, 8), (278, 4, height), (279, 4, 16)]
+    ifd = struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", tag, kind, 1, value)
+                                                      for tag, kind, value in sorted(entries)) + bytes(4)
+    return b"II*\0" + struct.pack("<I", 24) + bytes(range(16)) + ifd
+
+
 def refused_cases(folder):
     refused = os.path.join(folder, "refused")
     os.makedirs(refused, exist_ok=True)
@@ -462,6 +543,7 @@ def refused_cases(folder):
     cases["tga_rle_cut"] = data[:len(data) // 2]
     cases.update(damaged_qoi_cases(refused))
     cases.update(damaged_webp_cases(refused))
+    cases.update(damaged_tiff_cases(refused))
     for name, data in cases.items():
         with open(os.path.join(refused, name + ".image"), "wb") as f:
             f.write(data)

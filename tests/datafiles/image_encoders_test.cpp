@@ -246,7 +246,7 @@ TEST_P(LosslessRoundTrip, DataToImageToDataIsExact)
 }
 
 INSTANTIATE_TEST_SUITE_P(OurReaders, LosslessRoundTrip,
-                         ::testing::Combine(::testing::ValuesIn(kSameAsSfml), ::testing::Values(".qoi", ".webp")),
+                         ::testing::Combine(::testing::ValuesIn(kSameAsSfml), ::testing::Values(".qoi", ".webp", ".tif")),
                          [](const auto& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + (std::get<1>(info.param) + 1);
                          });
@@ -366,16 +366,18 @@ TEST_P(EncoderRowOrder, StopsWhenTheRowsFail)
 INSTANTIATE_TEST_SUITE_P(Formats, EncoderRowOrder,
                          ::testing::Values(OrderCase{".png", false}, OrderCase{".jpg", false},
                                            OrderCase{".bmp", true}, OrderCase{".tga", true},
-                                           OrderCase{".qoi", false}, OrderCase{".webp", false}),
+                                           OrderCase{".qoi", false}, OrderCase{".webp", false},
+                                           OrderCase{".tif", false}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST(EncoderTable, PicksByExtensionWhateverItsCase)
 {
-    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA", ".qoi", ".QOI", ".webp", ".WebP"})
+    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA", ".qoi", ".QOI", ".webp", ".WebP", ".tif", ".TIFF"})
         EXPECT_NE(encoderForExtension(extension), nullptr) << extension;
     for (const char* extension : {"", ".", ".gif", ".jpe", "png", ".png ", ".dat"})
         EXPECT_EQ(encoderForExtension(extension), nullptr) << extension;
     EXPECT_EQ(encoderForExtension(".jpeg")->encode, encoderForExtension(".jpg")->encode);
+    EXPECT_EQ(encoderForExtension(".tiff")->encode, encoderForExtension(".tif")->encode);
 }
 
 }  // namespace

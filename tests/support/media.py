@@ -44,6 +44,12 @@ def write_with_ffmpeg_lossless_webp(path, width, height, rgba):
                    input=rgba, capture_output=True, check=True, timeout=30)
 
 
+def write_with_magick_tiff(path, width, height, rgba):
+    """An LZW-compressed RGBA TIFF file written by ImageMagick."""
+    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgba:-", "-compress", "lzw", path],
+                   input=rgba, capture_output=True, check=True, timeout=30)
+
+
 def decoded_rgba_by_ffmpeg(path):
     """Every pixel of an image file as RGBA bytes, decoded by ffmpeg (for what ImageMagick 6 lacks: QOI)."""
     return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],

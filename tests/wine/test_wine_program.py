@@ -309,6 +309,10 @@ class WineProgramTest(unittest.TestCase):
         self.convert_both_ways(NON_ASCII_STEM + ".webp", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.WebP",
                                media.write_with_ffmpeg_lossless_webp, media.decoded_rgba)
 
+    def test_tiff_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".tif", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.TIFF",
+                               media.write_with_magick_tiff, media.decoded_rgba)
+
     def test_audio_to_data_and_back_shows_nothing(self):
         samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7, 8, 9]
         media.write_wav(self.work("voice.wav"), 22050, 2, samples)

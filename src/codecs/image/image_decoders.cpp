@@ -18,6 +18,7 @@ constexpr ImageDecoder kDecoders[] = {
     {"PNM", sniffPnm, decodePnm},
     {"QOI", sniffQoi, decodeQoi},
     {"WebP", sniffWebp, decodeWebp},
+    {"TIFF", sniffTiff, decodeTiff},
     {"TGA", sniffTga, decodeTga},
 };
 

@@ -24,5 +24,7 @@ bool sniffQoi(const unsigned char* head, std::size_t size);
 DecodeResult decodeQoi(std::FILE* file, ImageRowSink& sink);
 bool sniffWebp(const unsigned char* head, std::size_t size);
 DecodeResult decodeWebp(std::FILE* file, ImageRowSink& sink);
+bool sniffTiff(const unsigned char* head, std::size_t size);
+DecodeResult decodeTiff(std::FILE* file, ImageRowSink& sink);
 bool sniffTga(const unsigned char* head, std::size_t size);
 DecodeResult decodeTga(std::FILE* file, ImageRowSink& sink);
