@@ -89,7 +89,7 @@ const char* const kRefused[] = {
     "qoi_cut_in_chunks", "qoi_end_marker_missing", "qoi_end_marker_wrong", "qoi_chunk_after_the_last_pixel",
     "qoi_five_channels", "qoi_colour_space_2", "qoi_zero_width",
     // WebP cut short, its RIFF size still claiming the whole file
-    "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut",
+    "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut", "webp_animated_canvas_too_wide",
     // TIFF strips damaged or cut short (libtiff reads on past zeros in Deflate and JPEG data)
     "tiff_lzw_strips_cut", "tiff_lzw_file_cut", "tiff_deflate_file_cut", "tiff_raw_file_cut", "tiff_jpeg_file_cut",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read

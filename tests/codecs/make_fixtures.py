@@ -497,6 +497,9 @@ def damaged_webp_cases(folder):
         os.remove(path)
         # The RIFF size still claims the whole file.
         cases["webp_%s_cut" % kind] = data[:len(data) * 2 // 3]
+        if kind == "animated":
+            # The canvas widened to 20000 in the VP8X chunk: more than any frame libwebp writes.
+            cases["webp_animated_canvas_too_wide"] = data[:24] + (20000 - 1).to_bytes(3, "little") + data[27:]
     return cases
 
 

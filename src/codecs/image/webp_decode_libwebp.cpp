@@ -18,6 +18,7 @@ namespace {
 
 // "RIFF", the size of what follows, "WEBP", and at least one chunk header.
 constexpr std::size_t kSmallestFile = 20;
+constexpr int kLargestFrameSide = 16383;
 
 struct AnimDecoderDelete {
     void operator()(WebPAnimDecoder* decoder) const { WebPAnimDecoderDelete(decoder); }
@@ -91,8 +92,12 @@ DecodeResult decodeWebp(std::FILE* file, ImageRowSink& sink)
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(bytes.data(), bytes.size(), &features) != VP8_STATUS_OK)
         return DecodeResult::NotDecodable;
-    // An animation's features are its canvas: checked before its decoder allocates two of them.
+    // An animation's features are its canvas: checked before its decoder allocates and clears two
+    // of them. libwebp's encoders make every frame of an animation the canvas's size, at most
+    // 16383 a side: a larger canvas is a damaged header, not a picture.
     if (!fitsImageLimits(static_cast<std::uint64_t>(features.width), static_cast<std::uint64_t>(features.height)))
         return features.width > 0 && features.height > 0 ? DecodeResult::TooLarge : DecodeResult::NotDecodable;
+    if (features.has_animation && (features.width > kLargestFrameSide || features.height > kLargestFrameSide))
+        return DecodeResult::NotDecodable;
     return features.has_animation ? decodeFirstFrame(bytes, sink) : decodeStill(bytes, features, sink);
 }
