@@ -26,7 +26,9 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 MIB = 1 << 20
 IMAGE_SIZES = (4096, 8192)
-IMAGE_FORMATS = ("png", "jpg", "bmp")
+IMAGE_FORMATS = ("png", "jpg", "bmp", "webp", "tif")
+# What SFML's image loader and writer handled: the formats added since have no SFML column.
+SFML_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
 RATE, CHANNELS, SECONDS = 44100, 2, 600
 BATCH_RUNS = 3
@@ -99,6 +101,15 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         sh(cli, "encrypt", "image", f"{base}.png", f"{base}.dat")
         strip_header(f"{base}.dat", f"{base}.rgba")
         os.remove(f"{base}.ppm")
+    for size in IMAGE_SIZES if images else ():
+        # Made from the PNG, so that inputs made before WebP was measured serve on. Lossy, as web
+        # pipelines deliver WebP; the writers are all asked for lossless.
+        base = inputs / f"image-{size}"
+        if not Path(f"{base}.webp").exists():
+            sh("vips", "copy", f"{base}.png", f"{base}.webp[Q=90]")
+        # As image editors save TIFF: RGB, Deflate with the horizontal predictor.
+        if not Path(f"{base}.tif").exists():
+            sh("vips", "copy", f"{base}.png", f"{base}.tif[compression=deflate,predictor=horizontal]")
     base = inputs / "recording"
     if not Path(f"{base}.s16").exists():
         print(f"generating a {SECONDS // 60}-minute recording", flush=True)
@@ -124,10 +135,20 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         staging.rename(tiles)
 
 
+# Each peer's options for a lossless WebP and for a Deflate TIFF, as our writers make them.
+WRITER_OPTIONS = {
+    "webp": {"ImageMagick": ["-define", "webp:lossless=true"], "libvips": "[lossless]",
+             "ffmpeg": ["-c:v", "libwebp", "-lossless", "1"]},
+    "tif": {"ImageMagick": ["-compress", "zip"], "libvips": "[compression=deflate,predictor=horizontal]",
+            "ffmpeg": ["-compression_algo", "deflate"]},
+}
+
+
 def image_peers(direction, size, fmt, src, out, bench=None, data=None):
     """The peers' commands for one image job, by name."""
     dims = f"{size}x{size}"
     quality = SFML_QUALITY.get(fmt)
+    options = WRITER_OPTIONS.get(fmt, {"ImageMagick": [], "libvips": "", "ffmpeg": []})
     if direction == "image-to-data":
         peers = {
             "ImageMagick": [CONVERT, src, "-depth", "8", f"RGBA:{out}"],
@@ -137,13 +158,15 @@ def image_peers(direction, size, fmt, src, out, bench=None, data=None):
     else:
         peers = {
             "ImageMagick": [CONVERT, "-size", dims, "-depth", "8", f"RGBA:{src}"]
-            + (["-quality", quality] if quality else []) + [out],
-            "libvips": ["vips", "rawload", src, f"{out}[Q={quality}]" if quality else out, str(size), str(size), "4"],
+            + (["-quality", quality] if quality else []) + options["ImageMagick"] + [out],
+            "libvips": ["vips", "rawload", src, f"{out}[Q={quality}]" if quality else out + options["libvips"],
+                        str(size), str(size), "4"],
             "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", dims, "-i", src]
-            + (["-q:v", "2"] if quality else []) + [out],
+            + (["-q:v", "2"] if quality else []) + options["ffmpeg"] + [out],
         }
     # What the conversions used before our codecs; not a tool a user would pick, so never the fastest peer.
-    peers["SFML"] = bench + (["sfml-image-load", src] if direction == "image-to-data" else ["sfml-image-save", data, out])
+    if fmt in SFML_FORMATS:
+        peers["SFML"] = bench + (["sfml-image-load", src] if direction == "image-to-data" else ["sfml-image-save", data, out])
     if fmt == "bmp":
         del peers["libvips"]  # it has no BMP codec of its own: it would hand the file to ImageMagick
     return peers

@@ -1,5 +1,6 @@
-# The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo) and
-# ok::gif on every platform: the system's on Linux, the static ones of the prefix on Windows; and
+# The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo),
+# ok::gif, ok::webp (libwebp with libwebpdemux) and ok::tiff (libtiff) on every platform: the system's on Linux, the
+# static ones of the prefix on Windows; and
 # ok::stb_image, Debian's header-only stb_image (libstb-dev), the same file for every platform.
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
@@ -18,6 +19,21 @@ target_link_libraries(ok::spng INTERFACE ${SPNG_LIBRARY} ZLIB::ZLIB)
 if(WIN32)
   # spng.h declares its functions as DLL imports unless told the library is static.
   target_compile_definitions(ok::spng INTERFACE SPNG_STATIC)
+endif()
+# libwebpdemux's animation decoder calls into libwebp, so it comes first on the link line.
+find_path(WEBP_INCLUDE_DIR webp/decode.h REQUIRED)
+find_library(WEBP_LIBRARY NAMES webp REQUIRED)
+find_library(WEBPDEMUX_LIBRARY NAMES webpdemux REQUIRED)
+add_library(ok::webp INTERFACE IMPORTED)
+target_include_directories(ok::webp SYSTEM INTERFACE ${WEBP_INCLUDE_DIR})
+find_package(Threads REQUIRED)
+target_link_libraries(ok::webp INTERFACE ${WEBPDEMUX_LIBRARY} ${WEBP_LIBRARY} Threads::Threads)
+find_package(TIFF 4.5 REQUIRED)
+add_library(ok::tiff INTERFACE IMPORTED)
+target_link_libraries(ok::tiff INTERFACE TIFF::TIFF)
+if(WIN32)
+  # The prefix's static libtiff calls into its zlib and libjpeg-turbo.
+  target_link_libraries(ok::tiff INTERFACE JPEG::JPEG ZLIB::ZLIB)
 endif()
 # Only stb's own folder: a cross build must not see the rest of the host's /usr/include.
 find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
-# The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list and
-# preview, all by default.
+# The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list, preview
+# and one per image format with a decoder fuzzed alone (qoi, webp, tiff), all by default.
 # A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
 # input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
 # build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
@@ -10,7 +10,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview)
+image_formats=(qoi webp tiff)
+all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview "${image_formats[@]}")
 targets=("${@:2}")
 if ((${#targets[@]} == 0)); then
   targets=("${all_targets[@]}")
@@ -31,6 +32,13 @@ build-fuzz/tests/fuzz_seed_corpus build-fuzz/seeds
 mkdir -p build-fuzz/seeds/image_to_data
 /usr/bin/python3 tests/codecs/make_fixtures.py build-fuzz/fixtures
 cp build-fuzz/fixtures/*.image build-fuzz/seeds/image_to_data/
+# Each format's own target starts from that format's fixtures, the refused ones included.
+for format in "${image_formats[@]}"; do
+  mkdir -p "build-fuzz/seeds/$format"
+  for seed in build-fuzz/fixtures/"${format}"_*.image build-fuzz/fixtures/refused/"${format}"_*.image; do
+    cp "$seed" "build-fuzz/seeds/$format/$(basename "$seed")"
+  done
+done
 # Audio to Data also starts from short MP3 and Opus files, as ffmpeg makes them.
 ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:duration=0.3" -ac 2 -c:a libmp3lame -b:a 32k \
   build-fuzz/seeds/audio_to_data/tone.mp3

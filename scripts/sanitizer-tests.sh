@@ -38,6 +38,13 @@ if [[ -d build-fuzz/corpus/image_to_data ]]; then
   image_folders+=(build-fuzz/corpus/image_to_data)
 fi
 "${memcheck[@]}" build/tests/image_to_data_replay "${image_folders[@]}"
+# The formats fuzzed alone: their decoder on its fixtures and on its corpus.
+for format in qoi webp tiff; do
+  inputs=("$seeds"/image_fixtures/"${format}"_*.image "$seeds"/image_fixtures/refused/"${format}"_*.image
+    build-fuzz/corpus/"$format"/*)
+  echo "replaying ${#inputs[@]} $format inputs under valgrind"
+  "${memcheck[@]}" build/tests/replay_"$format" "${inputs[@]}"
+done
 
 # ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
 # conversion on its worker (in-process, with a stand-in and with a real conversion cancelled),

@@ -5,9 +5,11 @@
 #   static SFML (system, window, graphics, audio) with freetype, ogg, vorbis
 #   and FLAC; OpenAL Soft as OpenAL32.dll; static Dear ImGui with its OpenGL2
 #   backend, found with find_package(imgui CONFIG) as imgui::imgui; static
-#   zlib, libspng, libjpeg-turbo (with its SIMD code) and giflib for our
+#   zlib, libspng, libjpeg-turbo (with its SIMD code), giflib, libwebp (with
+#   libwebpdemux) and libtiff (over the zlib and libjpeg-turbo above) for our
 #   codecs, found with find_package(ZLIB), find_library(spng_static),
-#   find_package(JPEG) and find_package(GIF).
+#   find_package(JPEG), find_package(GIF), find_library(webp webpdemux) and
+#   find_package(TIFF).
 #
 # Usage: scripts/windows/build-deps.sh <prefix-dir>
 # Downloads, sources and build trees go to <prefix-dir>/../windows-deps-work.
@@ -30,10 +32,10 @@ readonly tools=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 cmake make dpkg-d
 readonly toolchain_packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev)
 # Source packages, in build order; each is built by build_<name, with _ for ->.
 readonly packages=(freetype libogg libvorbis flac openal-soft libsfml imgui zlib libspng libjpeg-turbo giflib
-  mpg123 opus opusfile libopusenc)
+  libwebp tiff mpg123 opus opusfile libopusenc)
 # What each is built against: a rebuilt library also rebuilds these users of it.
 declare -rA built_against=([libvorbis]="libogg" [libsfml]="freetype libogg libvorbis flac openal-soft"
-  [libspng]="zlib" [opusfile]="libogg opus" [libopusenc]="opus")
+  [libspng]="zlib" [tiff]="zlib libjpeg-turbo" [opusfile]="libogg opus" [libopusenc]="opus")
 readonly newer_release=trixie
 # The prefix's summary, "# <name> <version>[ from ...]" a line for each library
 # (scripts/windows/package.sh lists them); "# incomplete" while a build runs.
@@ -437,6 +439,31 @@ build_giflib() {
   run_logged "$log" make -C "$src" --jobs="$(nproc)" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libgif.a
   run_logged "$log" install -D -m 644 "$src/gif_lib.h" "$prefix/include/gif_lib.h"
   run_logged "$log" install -D -m 644 "$src/libgif.a" "$prefix/lib/libgif.a"
+}
+
+# The libraries alone: none of libwebp's tools, which would look for image libraries of their own.
+build_libwebp() {
+  cmake_package libwebp "$src_root/libwebp" -DBUILD_SHARED_LIBS=OFF \
+    -DWEBP_BUILD_ANIM_UTILS=OFF -DWEBP_BUILD_CWEBP=OFF -DWEBP_BUILD_DWEBP=OFF \
+    -DWEBP_BUILD_GIF2WEBP=OFF -DWEBP_BUILD_IMG2WEBP=OFF -DWEBP_BUILD_VWEBP=OFF \
+    -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
+  local lib
+  for lib in libwebp.a libwebpdemux.a; do
+    [[ -f $prefix/lib/$lib ]] || fail "libwebp installed no $lib"
+  done
+}
+
+# Its own codecs (LZW, PackBits and the rest) and the Deflate and JPEG ones over the prefix's
+# zlib and libjpeg-turbo; every codec needing another library is off, as are its tools.
+build_tiff() {
+  cmake_package tiff "$src_root/tiff" -DBUILD_SHARED_LIBS=OFF \
+    -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF \
+    -Dzlib=ON -Djpeg=ON -Dold-jpeg=OFF -Djpeg12=OFF -Dpixarlog=OFF -Dlibdeflate=OFF \
+    -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF
+  local conf=$prefix/include/tiffconf.h
+  [[ -f $prefix/lib/libtiff.a ]] || fail "tiff installed no libtiff.a"
+  grep -q '^#define ZIP_SUPPORT 1' "$conf" && grep -q '^#define JPEG_SUPPORT 1' "$conf" ||
+    fail "libtiff was built without its Deflate or JPEG codec"
 }
 
 main() {

@@ -142,7 +142,7 @@ std::string imageFailure(ImageOutcome outcome, const std::string& source, const 
     case ImageOutcome::DataNotReadable: return sourceProblem(source, "cannot be opened");
     case ImageOutcome::HeaderTooLarge: return fileName(source) + "'s width x height x 4 does not fit in 32 bits";
     case ImageOutcome::ImageNotSaved:
-        return targetProblem(target, "could not be written: its extension is not .bmp, .png, .tga, .jpg or .jpeg, "
+        return targetProblem(target, "could not be written: its extension is not .bmp, .png, .tga, .jpg, .jpeg, .qoi, .webp, .tif or .tiff, "
                                      "the image is empty, or the file is not writable");
     default: return imageOutcomeReason(outcome);
     }

@@ -1,7 +1,7 @@
 // Every format's decoder against an oracle: Pillow's decode of the same file (as RGBA), or for
-// the files made by hand (PNM's 16-bit samples, HDR, PIC) the pixels they were made of; and the
-// damaged files every decoder must refuse. Each file is named .image, so the decoder is picked by
-// content alone.
+// the files made by hand (PNM's 16-bit samples, HDR, PIC) and the lossless QOI files, which
+// Pillow does not read, the pixels they were made of; and the damaged files every decoder must
+// refuse. Each file is named .image, so the decoder is picked by content alone.
 
 #include "image_fixtures.hpp"
 
@@ -40,6 +40,22 @@ const char* const kCases[] = {
     "pnm_p1", "pnm_p2", "pnm_p3", "pnm_p4", "pnm_p5", "pnm_p6", "pnm_p5_16bit", "pnm_p6_16bit", "pnm_p6_maxval15",
     // HDR, our reader; PIC through stb_image
     "hdr_flat", "hdr_rle", "pic_rgba",
+    // QOI, our reader, on ffmpeg's files
+    "qoi_rgba", "qoi_rgb",
+    // WebP through libwebp: Pillow's, cwebp's and ImageMagick's, lossy and lossless, with and without
+    // alpha; animations' first frames (libwebpdemux), one covering a part of its canvas
+    "webp_lossless_rgba", "webp_lossless_rgb", "webp_lossy_rgb", "webp_lossy_alpha", "webp_animated_pillow",
+    "webp_cwebp_lossy", "webp_cwebp_lossless_exact", "webp_cwebp_lossy_alpha_filtered", "webp_animated_offset",
+    "webp_magick_lossless",
+    // TIFF through libtiff: Pillow's, ImageMagick's and tiffcp's; every compression libtiff's
+    // Debian build reads that writers use, strips and tiles, 1 to 16 bits, palette, associated
+    // alpha, both byte orders, every orientation, and the first of two images
+    "tiff_rgba_raw", "tiff_rgba_tiff_lzw", "tiff_rgba_tiff_adobe_deflate", "tiff_rgba_packbits", "tiff_rgb_jpeg",
+    "tiff_rgb", "tiff_gray", "tiff_gray_alpha", "tiff_palette", "tiff_1bit", "tiff_gray16", "tiff_magick_rgba16",
+    "tiff_magick_rgb16", "tiff_magick_associated_alpha", "tiff_magick_palette", "tiff_magick_big_endian",
+    "tiff_tiled_16", "tiff_tiled_deflate", "tiff_strips_of_5_rows", "tiff_orientation_1", "tiff_orientation_2",
+    "tiff_orientation_3", "tiff_orientation_4", "tiff_orientation_5", "tiff_orientation_6", "tiff_orientation_7",
+    "tiff_orientation_8", "tiff_tiled_orientation_6", "tiff_two_images",
 };
 
 class DecodedPixels : public ::testing::TestWithParam<const char*> {};
@@ -69,10 +85,17 @@ const char* const kRefused[] = {
     "jpeg_garbage_in_restart_interval", "jpeg_restart_marker_removed",
     // stb_image would read the missing half as zeros
     "tga_rle_cut",
+    // The reference QOI decoder would repeat the last pixel over what is missing
+    "qoi_cut_in_chunks", "qoi_end_marker_missing", "qoi_end_marker_wrong", "qoi_chunk_after_the_last_pixel",
+    "qoi_five_channels", "qoi_colour_space_2", "qoi_zero_width",
+    // WebP cut short, its RIFF size still claiming the whole file
+    "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut", "webp_animated_canvas_too_wide",
+    // TIFF strips damaged or cut short (libtiff reads on past zeros in Deflate and JPEG data)
+    "tiff_lzw_strips_cut", "tiff_lzw_file_cut", "tiff_deflate_file_cut", "tiff_raw_file_cut", "tiff_jpeg_file_cut",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",
-    "tga_rle_huge", "pic_huge",
+    "tga_rle_huge", "pic_huge", "qoi_huge", "webp_huge", "tiff_huge", "tiff_tiled_huge",
 };
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and

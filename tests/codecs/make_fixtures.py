@@ -37,6 +37,8 @@ def data_file(width, height, rgba):
 
 def pillow_expected(path, top_bits=False):
     with Image.open(path) as im:
+        # Loaded first: Pillow applies a TIFF's orientation tag as it loads, swapping the sides.
+        im.load()
         if im.mode in ("I", "I;16", "I;16B"):
             # 16-bit grey: Image to Data keeps the top 8 bits of each sample.
             grey = [v >> 8 for v in im.getdata()]
@@ -92,6 +94,21 @@ def pillow_cases(folder):
     save("tga_gray", pattern("L"), "tga")
     save("tga_colour_mapped", pattern("RGB").quantize(40), "tga")
     save("tga_colour_mapped_rle", pattern("RGB").quantize(40), "tga", compression="tga_rle")
+    save("webp_lossless_rgba", pattern(), "webp", lossless=True, exact=True)
+    save("webp_lossless_rgb", pattern("RGB"), "webp", lossless=True)
+    save("webp_lossy_rgb", pattern("RGB"), "webp", quality=80)
+    save("webp_lossy_alpha", pattern(), "webp", quality=80)
+    second = pattern().transpose(Image.Transpose.ROTATE_180)
+    save("webp_animated_pillow", pattern(), "webp", save_all=True, append_images=[second], duration=100, lossless=True)
+    for compression in ("raw", "tiff_lzw", "tiff_adobe_deflate", "packbits"):
+        save("tiff_rgba_" + compression, pattern(), "tif", compression=compression)
+    save("tiff_rgb_jpeg", pattern("RGB"), "tif", compression="jpeg", quality=90)
+    save("tiff_rgb", pattern("RGB"), "tif")
+    save("tiff_gray", pattern("L"), "tif", compression="tiff_lzw")
+    save("tiff_gray_alpha", pattern("LA"), "tif", compression="tiff_adobe_deflate")
+    save("tiff_palette", pattern("RGB").quantize(40), "tif")
+    save("tiff_1bit", pattern("L").point(lambda v: 255 if v > 100 else 0).convert("1"), "tif")
+    save("tiff_gray16", Image.frombytes("I;16", (W, H), grey16), "tif")
     gif = pattern("RGB").quantize(64)
     save("gif_transparency", gif, "gif", transparency=5, interlace=0)
     save("gif_interlaced", gif, "gif", interlace=1)
@@ -112,8 +129,14 @@ def magick_cases(folder):
         ("psd_rgb", "RGB", [], "psd:"),
         ("psd_gray", "L", [], "psd:"),
         ("jpeg_magick", "RGB", [], "jpg"),
+        ("webp_magick_lossless", "RGBA", ["-define", "webp:lossless=true"], "webp"),
+        ("tiff_magick_rgba16", "RGBA", ["-depth", "16", "-compress", "zip"], "tif"),
+        ("tiff_magick_rgb16", "RGB", ["-depth", "16", "-compress", "lzw"], "tif"),
+        ("tiff_magick_associated_alpha", "RGBA", ["-define", "tiff:alpha=associated"], "tif"),
+        ("tiff_magick_palette", "RGB", ["-colors", "16", "-type", "palette"], "tif"),
+        ("tiff_magick_big_endian", "RGBA", ["-endian", "MSB", "-depth", "16"], "tif"),
     ]
-    out = jpeg_tool_cases(folder)
+    out = {**jpeg_tool_cases(folder), **webp_tool_cases(folder), **tiff_tool_cases(folder)}
     for name, mode, arguments, ext in cases:
         if ext.endswith(":"):
             path = os.path.join(folder, name + "." + ext[:-1].rstrip("3"))
@@ -123,6 +146,90 @@ def magick_cases(folder):
             target = path
         magick(folder, name, mode, arguments, target)
         out[name] = path
+    return out
+
+
+# --- WebP files from libwebp's tools and ImageMagick --------------------------------------------
+
+def cwebp(folder, name, source, arguments):
+    path = os.path.join(folder, name + ".webp")
+    subprocess.run(["cwebp", "-quiet"] + arguments + [source, "-o", path], check=True)
+    return path
+
+
+def webp_tool_cases(folder):
+    rgba = os.path.join(folder, "webp_source.png")
+    pattern().save(rgba)
+    small = os.path.join(folder, "webp_small_source.png")
+    pattern().crop((0, 0, 20, 10)).save(small)
+    out = {
+        "webp_cwebp_lossy": cwebp(folder, "webp_cwebp_lossy", rgba, ["-q", "75"]),
+        "webp_cwebp_lossless_exact": cwebp(folder, "webp_cwebp_lossless_exact", rgba, ["-lossless", "-exact"]),
+        "webp_cwebp_lossy_alpha_filtered": cwebp(folder, "webp_cwebp_lossy_alpha_filtered", rgba,
+                                                 ["-q", "60", "-alpha_filter", "best", "-alpha_q", "50"]),
+    }
+    # An animation whose first frame, 20 x 10 at (4, 2), covers a part of its 37 x 23 canvas.
+    first = cwebp(folder, "webp_frame_1", small, ["-lossless"])
+    second = cwebp(folder, "webp_frame_2", rgba, ["-q", "70"])
+    animated = os.path.join(folder, "webp_animated_offset.webp")
+    subprocess.run(["webpmux", "-frame", first, "+100+4+2+0-b", "-frame", second, "+100+0+0+1", "-loop", "0",
+                    "-o", animated], check=True, capture_output=True)
+    out["webp_animated_offset"] = animated
+    for path in (rgba, small, first, second):
+        os.remove(path)
+    return out
+
+
+# --- TIFF files rearranged by libtiff's tools ----------------------------------------------------
+
+def tiff_tool_cases(folder):
+    source = os.path.join(folder, "tiff_source.tif")
+    pattern().save(source)
+    out = {}
+
+    def tiffcp(name, arguments):
+        path = os.path.join(folder, name + ".tif")
+        subprocess.run(["tiffcp"] + arguments + [source, path], check=True)
+        out[name] = path
+        return path
+
+    tiffcp("tiff_tiled_16", ["-t", "-w", "16", "-l", "16", "-c", "lzw"])
+    tiffcp("tiff_tiled_deflate", ["-t", "-w", "32", "-l", "16", "-c", "zip"])
+    tiffcp("tiff_strips_of_5_rows", ["-r", "5", "-c", "packbits"])
+    # Every orientation the tag can say, on strips and on tiles.
+    for orientation in range(1, 9):
+        path = tiffcp("tiff_orientation_%d" % orientation, ["-r", "4"])
+        subprocess.run(["tiffset", "-s", "274", str(orientation), path], check=True)
+    path = tiffcp("tiff_tiled_orientation_6", ["-t", "-w", "16", "-l", "16"])
+    subprocess.run(["tiffset", "-s", "274", "6", path], check=True)
+    # Two images: the first is read.
+    second = os.path.join(folder, "tiff_second.tif")
+    pattern("RGB").transpose(Image.Transpose.ROTATE_180).save(second)
+    path = os.path.join(folder, "tiff_two_images.tif")
+    subprocess.run(["tiffcp", source, second, path], check=True)
+    out["tiff_two_images"] = path
+    os.remove(second)
+    os.remove(source)
+    return out
+
+
+# --- ffmpeg's writers --------------------------------------------------------------------------
+
+def ffmpeg(folder, name, source_mode, ext, arguments=()):
+    source = os.path.join(folder, name + ".source.png")
+    pattern(source_mode).save(source)
+    path = os.path.join(folder, name + "." + ext)
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-i", source] + list(arguments) + [path], check=True)
+    os.remove(source)
+    return path
+
+
+def ffmpeg_cases(folder):
+    """QOI, which Pillow does not read: lossless, so the expected pixels are the source's."""
+    out = {}
+    for name, mode in (("qoi_rgba", "RGBA"), ("qoi_rgb", "RGB")):
+        expected = data_file(W, H, pattern(mode).convert("RGBA").tobytes())
+        out[name] = (ffmpeg(folder, name, mode, "qoi"), expected)
     return out
 
 
@@ -334,7 +441,15 @@ def huge_header_cases():
 
     pic_header = struct.pack(">I", 0x5380F634) + struct.pack(">f", 3.71) + b"made by hand".ljust(80, b"\0")
     pic_header += b"PICT" + struct.pack(">HHfhh", HUGE, HUGE, 1.0, 3, 0) + bytes((0, 8, 2, 0xF0))
+    # VP8L: signature 0x2F, then 14 bits of width - 1, 14 of height - 1, alpha, version 0.
+    vp8l = b"\x2F" + struct.pack("<I", (HUGE // 2 - 1) | (HUGE // 2 - 1) << 14 | 1 << 28) + few
+    qoi_head = b"qoif" + struct.pack(">II", HUGE, HUGE) + bytes((4, 0))
     return {
+        "webp_huge": b"RIFF" + struct.pack("<I", 4 + 8 + len(vp8l)) + b"WEBP" + b"VP8L" +
+                     struct.pack("<I", len(vp8l)) + vp8l,
+        "tiff_huge": tiff_claiming(HUGE, HUGE, False),
+        "tiff_tiled_huge": tiff_claiming(HUGE, HUGE, True),
+        "qoi_huge": qoi_head + b"\xFE\x01\x02\x03" + b"\xFD" * 12 + bytes(7) + b"\x01",
         "png_huge": b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", HUGE, HUGE, 8, 6, 0, 0, 0)) +
                     png_chunk(b"IDAT", zlib.compress(bytes(64))) + png_chunk(b"IEND", b""),
         "bmp_huge": bmp(bmp_info, few),
@@ -352,6 +467,72 @@ def huge_header_cases():
     }
 
 
+def damaged_qoi_cases(folder):
+    qoi = ffmpeg(folder, "qoi", "RGBA", "qoi")
+    with open(qoi, "rb") as f:
+        data = f.read()
+    os.remove(qoi)
+    body = data[14:-8]
+    return {
+        # The reference decoder repeats the last pixel to the end of a file cut short.
+        "qoi_cut_in_chunks": data[:14 + len(body) // 2] + bytes(7) + b"\x01",
+        "qoi_end_marker_missing": data[:-8],
+        "qoi_end_marker_wrong": data[:-1] + b"\x02",
+        "qoi_five_channels": data[:12] + b"\x05" + data[13:],
+        "qoi_colour_space_2": data[:13] + b"\x02" + data[14:],
+        "qoi_zero_width": data[:4] + bytes(4) + data[8:],
+        # A run of 62 where the end marker belongs.
+        "qoi_chunk_after_the_last_pixel": data[:-8] + b"\xFD" + data[-8:],
+    }
+
+
+def damaged_webp_cases(folder):
+    cases = {}
+    for kind, options in (("lossy", {"quality": 80}), ("lossless", {"lossless": True}),
+                          ("animated", {"save_all": True, "append_images": [pattern()], "lossless": True})):
+        path = os.path.join(folder, kind + ".webp")
+        pattern().save(path, **options)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.remove(path)
+        # The RIFF size still claims the whole file.
+        cases["webp_%s_cut" % kind] = data[:len(data) * 2 // 3]
+        if kind == "animated":
+            # The canvas widened to 20000 in the VP8X chunk: more than any frame libwebp writes.
+            cases["webp_animated_canvas_too_wide"] = data[:24] + (20000 - 1).to_bytes(3, "little") + data[27:]
+    return cases
+
+
+def damaged_tiff_cases(folder):
+    cases = {}
+    for kind, options in (("lzw", {"compression": "tiff_lzw"}), ("deflate", {"compression": "tiff_adobe_deflate"}),
+                          ("raw", {}), ("jpeg", {"compression": "jpeg"})):
+        path = os.path.join(folder, kind + ".tif")
+        (pattern("RGB") if kind == "jpeg" else pattern()).save(path, **options)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.remove(path)
+        # Pillow writes the directory after the strips: the strips' second half zeroed, the
+        # directory kept; or the file cut in the strips, the directory lost.
+        ifd = struct.unpack("<I", data[4:8])[0]
+        if kind == "lzw":
+            cases["tiff_lzw_strips_cut"] = data[:8] + data[8:ifd][:(ifd - 8) // 2].ljust(ifd - 8, b"\0") + data[ifd:]
+        cases["tiff_%s_file_cut" % kind] = data[:ifd // 2]
+    return cases
+
+
+def tiff_claiming(width, height, tiled):
+    """A grey 8-bit TIFF claiming width x height pixels, over 16 bytes of uncompressed data."""
+    entries = [(256, 4, width), (257, 4, height), (258, 3, 8), (259, 3, 1), (262, 3, 1)]
+    if tiled:
+        entries += [(322, 3, 256), (323, 3, 256), (324, 4, 8), (325, 4, 16)]
+    else:
+        entries += [(273, 4, 8), (278, 4, height), (279, 4, 16)]
+    ifd = struct.pack("<H", len(entries)) + b"".join(struct.pack("<HHII", tag, kind, 1, value)
+                                                      for tag, kind, value in sorted(entries)) + bytes(4)
+    return b"II*\0" + struct.pack("<I", 24) + bytes(range(16)) + ifd
+
+
 def refused_cases(folder):
     refused = os.path.join(folder, "refused")
     os.makedirs(refused, exist_ok=True)
@@ -363,6 +544,9 @@ def refused_cases(folder):
         data = f.read()
     os.remove(rle)
     cases["tga_rle_cut"] = data[:len(data) // 2]
+    cases.update(damaged_qoi_cases(refused))
+    cases.update(damaged_webp_cases(refused))
+    cases.update(damaged_tiff_cases(refused))
     for name, data in cases.items():
         with open(os.path.join(refused, name + ".image"), "wb") as f:
             f.write(data)
@@ -504,6 +688,7 @@ def main():
     made.update(pnm_cases(folder))
     made.update(hdr_cases(folder))
     made.update(pic_cases(folder))
+    made.update(ffmpeg_cases(folder))
     refused_cases(folder)
     for name, (path, expected) in made.items():
         with open(os.path.join(folder, name + ".expected"), "wb") as f:

@@ -225,6 +225,32 @@ INSTANTIATE_TEST_SUITE_P(Pictures, PngOutput,
                                            PngCase{"Noise", [] { return noise(300, 200, 7); }}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The formats our own readers read back: the data file comes back byte for byte, colours under
+// clear pixels included, across blocks of rows too.
+class LosslessRoundTrip : public ::testing::TestWithParam<std::tuple<SameAsSfmlCase, const char*>> {};
+
+TEST_P(LosslessRoundTrip, DataToImageToDataIsExact)
+{
+    const auto& [sample, extension] = GetParam();
+    Pixels pixels = sample.pixels();
+    pixels.rgba.resize(std::size_t{pixels.width} * pixels.height * 4, 0);
+    const Bytes data = imageDataFile(pixels.width, pixels.height, pixels.rgba);
+    ScratchFolder folder;
+    writeBytes(folder.path("image.dat"), data);
+    const std::string image = folder.path(std::string("image") + extension);
+
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), image), ImageOutcome::Decrypted);
+    ASSERT_EQ(imageFileToData(image, folder.path("back.dat")), ImageOutcome::Encrypted);
+
+    EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "the pixels differ";
+}
+
+INSTANTIATE_TEST_SUITE_P(OurReaders, LosslessRoundTrip,
+                         ::testing::Combine(::testing::ValuesIn(kSameAsSfml), ::testing::Values(".qoi", ".webp", ".tif")),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + (std::get<1>(info.param) + 1);
+                         });
+
 struct LimitCase {
     const char* name;
     std::uint32_t width;
@@ -250,6 +276,9 @@ const LimitCase kLimits[] = {
     // 54 + 4 x (2^30 - 1) bytes: over the 32-bit file size field by 50 bytes.
     {"BmpOverFourGiB", 1, 0x3FFFFFFF, "out.bmp", ImageOutcome::ImageNotSaved},
     {"BmpWiderThan16Bits", 70000, 2, "out.bmp", ImageOutcome::Decrypted},
+    // WebP's widest, 16383, is written in test_encoded_images.py: SFML does not read WebP.
+    {"WebpTooWide", 16384, 1, "out.webp", ImageOutcome::ImageNotSaved},
+    {"WebpTooTall", 1, 16384, "out.WEBP", ImageOutcome::ImageNotSaved},
 };
 
 class ImageEncoderLimits : public ::testing::TestWithParam<LimitCase> {};
@@ -336,16 +365,19 @@ TEST_P(EncoderRowOrder, StopsWhenTheRowsFail)
 
 INSTANTIATE_TEST_SUITE_P(Formats, EncoderRowOrder,
                          ::testing::Values(OrderCase{".png", false}, OrderCase{".jpg", false},
-                                           OrderCase{".bmp", true}, OrderCase{".tga", true}),
+                                           OrderCase{".bmp", true}, OrderCase{".tga", true},
+                                           OrderCase{".qoi", false}, OrderCase{".webp", false},
+                                           OrderCase{".tif", false}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
 
 TEST(EncoderTable, PicksByExtensionWhateverItsCase)
 {
-    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA"})
+    for (const char* extension : {".png", ".PNG", ".jpg", ".JPEG", ".Jpeg", ".bmp", ".BMP", ".tga", ".TgA", ".qoi", ".QOI", ".webp", ".WebP", ".tif", ".TIFF"})
         EXPECT_NE(encoderForExtension(extension), nullptr) << extension;
     for (const char* extension : {"", ".", ".gif", ".jpe", "png", ".png ", ".dat"})
         EXPECT_EQ(encoderForExtension(extension), nullptr) << extension;
     EXPECT_EQ(encoderForExtension(".jpeg")->encode, encoderForExtension(".jpg")->encode);
+    EXPECT_EQ(encoderForExtension(".tiff")->encode, encoderForExtension(".tif")->encode);
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-"""The PNG and JPEG files Data to Image writes, read back by Pillow: an independent decoder."""
+"""The PNG, JPEG, WebP and TIFF files Data to Image writes, read back by Pillow: an independent decoder."""
 
 import math
 import os
@@ -76,6 +76,36 @@ class EncodedImagesTest(unittest.TestCase):
                     self.assertEqual(image.mode, "RGBA")
                     self.assertEqual(image.size, (width, height))
                     self.assertTrue(image.tobytes() == rgba, "the pixels differ")
+
+    def test_webp_is_lossless_and_exact_under_clear_pixels_too(self):
+        for width, height, name in ((1, 1, "out.webp"), (301, 199, "out.WebP"), (16383, 2, "widest.webp")):
+            with self.subTest(size=(width, height)):
+                rgba = photo_like(width, height, width)
+                self.assertIn(0, rgba[3::4])
+                path = self.decrypt(width, height, rgba, name)
+                with open(path, "rb") as f:
+                    head = f.read(16)
+                self.assertEqual((head[:4], head[8:16]), (b"RIFF", b"WEBPVP8L"))
+                with Image.open(path) as image:
+                    self.assertEqual(image.format, "WEBP")
+                    self.assertEqual(image.size, (width, height))
+                    self.assertTrue(image.convert("RGBA").tobytes() == rgba, "the pixels differ")
+
+    def test_tiff_is_rgba_deflate_and_exact(self):
+        for width, height, name in ((1, 1, "out.tif"), (301, 199, "out.TIFF"), (2000, 700, "blocks.tiff")):
+            with self.subTest(size=(width, height)):
+                rgba = photo_like(width, height, width)
+                path = self.decrypt(width, height, rgba, name)
+                with Image.open(path) as image:
+                    self.assertEqual(image.format, "TIFF")
+                    self.assertEqual(image.mode, "RGBA")
+                    self.assertEqual(image.size, (width, height))
+                    self.assertEqual(image.info["compression"], "tiff_adobe_deflate")
+                    self.assertEqual(image.tag_v2[338], (2,), "unassociated alpha")
+                    self.assertTrue(image.tobytes() == rgba, "the pixels differ")
+                # tiffinfo, libtiff's own tool, finds nothing to warn about.
+                info = subprocess.run(["tiffinfo", path], capture_output=True, text=True, check=True)
+                self.assertEqual(info.stderr, "")
 
     def test_jpeg_has_quality_90_no_subsampling_and_close_pixels(self):
         width, height = 120, 80

@@ -29,6 +29,8 @@ const char* const kDamagedImages[] = {
     "png_rgba", "png_interlaced", "png_palette_trns", "jpeg_baseline", "jpeg_progressive", "jpeg_cmyk",
     "bmp_8bit", "bmp_24bit", "bmp_rle8", "bmp_v5_alpha", "tga_rgba_rle", "tga_colour_mapped", "gif_transparency",
     "gif_interlaced", "psd_rgba", "psd_rgba_raw", "pnm_p6_16bit", "pnm_p3", "hdr_rle", "hdr_flat", "pic_rgba",
+    "qoi_rgba", "qoi_rgb", "webp_lossy_alpha", "webp_lossless_rgba", "webp_animated_offset",
+    "tiff_rgba_tiff_lzw", "tiff_rgb_jpeg", "tiff_tiled_deflate", "tiff_palette", "tiff_orientation_6",
 };
 
 class DamagedImageFile : public ::testing::TestWithParam<const char*> {};

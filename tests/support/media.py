@@ -31,6 +31,31 @@ def decoded_rgba(path):
                           timeout=30).stdout
 
 
+def write_with_ffmpeg(path, width, height, rgba):
+    """An image file written by ffmpeg from RGBA pixels, its format by the name's extension (.qoi)."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", f"{width}x{height}",
+                    "-i", "-", path], input=rgba, capture_output=True, check=True, timeout=30)
+
+
+def write_with_ffmpeg_lossless_webp(path, width, height, rgba):
+    """A lossless WebP file, alpha included, written by ffmpeg's libwebp encoder."""
+    subprocess.run(["ffmpeg", "-v", "error", "-y", "-f", "rawvideo", "-pix_fmt", "rgba", "-s", f"{width}x{height}",
+                    "-i", "-", "-c:v", "libwebp", "-lossless", "1", "-pix_fmt", "bgra", path],
+                   input=rgba, capture_output=True, check=True, timeout=30)
+
+
+def write_with_magick_tiff(path, width, height, rgba):
+    """An LZW-compressed RGBA TIFF file written by ImageMagick."""
+    subprocess.run(["convert", "-size", f"{width}x{height}", "-depth", "8", "rgba:-", "-compress", "lzw", path],
+                   input=rgba, capture_output=True, check=True, timeout=30)
+
+
+def decoded_rgba_by_ffmpeg(path):
+    """Every pixel of an image file as RGBA bytes, decoded by ffmpeg (for what ImageMagick 6 lacks: QOI)."""
+    return subprocess.run(["ffmpeg", "-v", "error", "-i", path, "-f", "rawvideo", "-pix_fmt", "rgba", "-"],
+                          capture_output=True, check=True, timeout=30).stdout
+
+
 def write_wav(path, rate, channels, samples):
     with wave.open(path, "wb") as w:
         w.setnchannels(channels)

@@ -273,10 +273,10 @@ class WineProgramTest(unittest.TestCase):
         self.x.wait_gone(BOX_NAMES)
         return caption
 
-    def convert_both_ways(self, image, data, back):
+    def convert_both_ways(self, image, data, back, write=media.write_png, decode=media.decoded_rgba):
         """Image to Data and back with pasted paths; each result checked byte by byte or pixel by pixel."""
         rgba = media.photo_pixels(6, 4)
-        media.write_png(self.work(image), 6, 4, rgba)
+        write(self.work(image), 6, 4, rgba)
         self.paste_into(SOURCE_FIELD, windows_path(self.work(image)))
         self.paste_into(TARGET_FIELD, windows_path(self.work(data)))
         self.x.click(*RUN_BUTTON)
@@ -288,7 +288,7 @@ class WineProgramTest(unittest.TestCase):
         self.paste_into(TARGET_FIELD, windows_path(self.work(back)))
         self.x.click(*RUN_BUTTON)
         self.assertEqual(self.dismissed_box_caption("wine-box-named-decrypted"), "Info")
-        self.assertEqual(media.decoded_rgba(self.work(back)), rgba)
+        self.assertEqual(decode(self.work(back)), rgba)
         # No temporary file is left, and each name arrived as the UTF-8 it was given in.
         self.assertEqual(sorted(os.listdir(self.folder)), sorted([image, data, back]))
 
@@ -299,6 +299,19 @@ class WineProgramTest(unittest.TestCase):
     # through wide ones.
     def test_image_files_with_non_ascii_names_both_ways(self):
         self.convert_both_ways(NON_ASCII_STEM + ".png", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.png")
+
+    # The formats our own codecs added, each written and read back by another program.
+    def test_qoi_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".qoi", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.QOI",
+                               media.write_with_ffmpeg, media.decoded_rgba_by_ffmpeg)
+
+    def test_webp_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".webp", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.WebP",
+                               media.write_with_ffmpeg_lossless_webp, media.decoded_rgba)
+
+    def test_tiff_files_with_non_ascii_names_both_ways(self):
+        self.convert_both_ways(NON_ASCII_STEM + ".tif", NON_ASCII_STEM + ".dat", NON_ASCII_STEM + " back.TIFF",
+                               media.write_with_magick_tiff, media.decoded_rgba)
 
     def test_audio_to_data_and_back_shows_nothing(self):
         samples = [0, 1, -1, 32767, -32768, 1234, -4321, 7, 8, 9]

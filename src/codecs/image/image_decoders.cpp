@@ -16,6 +16,9 @@ constexpr ImageDecoder kDecoders[] = {
     {"HDR", sniffHdr, decodeHdr},
     {"PIC", sniffPic, decodePic},
     {"PNM", sniffPnm, decodePnm},
+    {"QOI", sniffQoi, decodeQoi},
+    {"WebP", sniffWebp, decodeWebp},
+    {"TIFF", sniffTiff, decodeTiff},
     {"TGA", sniffTga, decodeTga},
 };
 

@@ -14,6 +14,10 @@ const ImageEncoder kEncoders[] = {
     {".jpeg", jpegTakes, encodeJpeg},
     {".bmp", bmpTakes, encodeBmp},
     {".tga", tgaTakes, encodeTga},
+    {".qoi", qoiTakes, encodeQoi},
+    {".webp", webpTakes, encodeWebp},
+    {".tif", tiffTakes, encodeTiff},
+    {".tiff", tiffTakes, encodeTiff},
 };
 
 // Big enough that a read or a write per block costs nothing, small enough to stay in the cache.

@@ -21,6 +21,15 @@ bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const 
 bool tgaTakes(std::uint32_t width, std::uint32_t height);
 bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
 
+bool qoiTakes(std::uint32_t width, std::uint32_t height);
+bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+bool webpTakes(std::uint32_t width, std::uint32_t height);
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
+bool tiffTakes(std::uint32_t width, std::uint32_t height);
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {
     return count == 0 || std::fwrite(bytes, 1, count, out) == count;

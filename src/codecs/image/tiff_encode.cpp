@@ -1,0 +1,57 @@
+// TIFF through libtiff: 8-bit RGBA, unassociated alpha, Deflate with the horizontal predictor, in
+// strips written as the rows come, block by block.
+
+#include "image_encoders.hpp"
+
+#include "tiff_client_libtiff.hpp"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// Strips of about 256 KiB: Deflate's window fills many times over, and a reader needs little.
+constexpr std::uint64_t kStripBytes = std::uint64_t{256} << 10;
+// zlib's fastest level: with the predictor, smaller files than the PNG writer's in about its time.
+constexpr int kDeflateLevel = 1;
+
+}  // namespace
+
+bool tiffTakes(std::uint32_t, std::uint32_t)
+{
+    return true;  // 32-bit sides; a file past 4 GiB fails as it is written
+}
+
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows)
+{
+    const TiffHandle tiff = openTiff(out, "w");
+    if (!tiff)
+        return false;
+    const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
+    const std::uint64_t rowBytes = std::uint64_t{width} * 4;
+    const auto rowsPerStrip = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / rowBytes, 1, height));
+    if (!TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width) || !TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8) || !TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 4) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, 1, alpha) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_ZIPQUALITY, kDeflateLevel) ||
+        !TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip))
+        return false;
+
+    const std::uint32_t blockRows = rowsPerBlock(width, height);
+    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * blockRows);
+    for (std::uint32_t first = 0; first < height; first += blockRows) {
+        const std::uint32_t count = std::min(blockRows, height - first);
+        if (!rows(first, count, pixels.data()))
+            return false;
+        for (std::uint32_t row = 0; row < count; ++row) {
+            if (TIFFWriteScanline(tiff.get(), pixels.data() + row * rowBytes, first + row, 0) != 1)
+                return false;
+        }
+    }
+    return TIFFWriteDirectory(tiff.get()) == 1 && TIFFFlush(tiff.get()) == 1;
+}

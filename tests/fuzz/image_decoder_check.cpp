@@ -1,0 +1,69 @@
+#include "image_decoder_check.hpp"
+
+#include "fuzz_check.hpp"
+
+#include "io/open_file.hpp"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class CheckingSink : public ImageRowSink {
+public:
+    bool start(std::uint32_t width, std::uint32_t height) override
+    {
+        if (started_)
+            fuzzFailure("start called twice");
+        // The fuzz build's limit, OK_FUZZ_PIXEL_LIMIT: 2^24 pixels.
+        if (width == 0 || height == 0 || std::uint64_t{width} * height > (std::uint64_t{1} << 24))
+            fuzzFailure("an image of " + std::to_string(width) + " x " + std::to_string(height) + " announced");
+        started_ = true;
+        width_ = width;
+        seen_.assign(height, false);
+        return true;
+    }
+
+    bool putRow(std::uint32_t y, const unsigned char* rgba) override
+    {
+        if (!started_ || y >= seen_.size() || seen_[y])
+            fuzzFailure("row " + std::to_string(y) + " delivered out of place");
+        seen_[y] = true;
+        // Every byte read, so that a row shorter than the image shows under the sanitizers.
+        unsigned sum = 0;
+        for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i)
+            sum += rgba[i];
+        checksum_ += sum;
+        return true;
+    }
+
+    bool whole() const
+    {
+        for (bool row : seen_)
+            if (!row)
+                return false;
+        return started_;
+    }
+
+private:
+    bool started_ = false;
+    std::uint32_t width_ = 0;
+    std::vector<bool> seen_;
+    volatile unsigned checksum_ = 0;
+};
+
+}  // namespace
+
+void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode)
+{
+    // A real file, as decoders get: some ask for its length or seek in it.
+    const FileHandle file(std::tmpfile());
+    if (!file || (size > 0 && std::fwrite(data, 1, size, file.get()) != size) || std::fseek(file.get(), 0, SEEK_SET) != 0)
+        fuzzFailure("cannot write the input to a temporary file");
+    CheckingSink sink;
+    const DecodeResult result = decode(file.get(), sink);
+    if (result == DecodeResult::Stopped)
+        fuzzFailure("the decoder says the sink stopped it; it never did");
+    if (result == DecodeResult::Decoded && !sink.whole())
+        fuzzFailure("decoded, with rows missing");
+}
