@@ -1,6 +1,8 @@
 # The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo) and
 # ok::gif on every platform: the system's on Linux, the static ones of the prefix on Windows; and
 # ok::stb_image, Debian's header-only stb_image (libstb-dev), the same file for every platform.
+# The sound codecs' own decoders, ok::flac (libFLAC) and ok::vorbisfile (with libvorbis and libogg),
+# are the libraries SFML's audio module links: the system's, or the prefix's static ones.
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -23,3 +25,13 @@ endif()
 find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 add_library(ok::stb_image INTERFACE IMPORTED)
 target_include_directories(ok::stb_image SYSTEM INTERFACE ${STB_IMAGE_INCLUDE_DIR})
+
+find_path(FLAC_INCLUDE_DIR FLAC/stream_decoder.h REQUIRED)
+find_library(FLAC_LIBRARY NAMES FLAC REQUIRED)
+add_library(ok::flac INTERFACE IMPORTED)
+target_include_directories(ok::flac SYSTEM INTERFACE ${FLAC_INCLUDE_DIR})
+target_link_libraries(ok::flac INTERFACE ${FLAC_LIBRARY})
+if(WIN32)
+  # libFLAC's headers declare DLL imports unless told the library is static.
+  target_compile_definitions(ok::flac INTERFACE FLAC__NO_DLL)
+endif()

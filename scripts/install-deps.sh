@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config
-  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
+  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev libflac-dev libvorbis-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
@@ -18,6 +18,7 @@ test_packages=(
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
+  libsox-fmt-base ffmpeg flac vorbis-tools
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
 )

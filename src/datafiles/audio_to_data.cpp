@@ -3,12 +3,16 @@
 #include "audio_data_layout.hpp"
 #include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
+#include "decode_split.hpp"
+#include "flac_to_data.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -55,13 +59,30 @@ AudioOutcome soundToData(SoundFileReader& source, const std::string& target, std
 
 }  // namespace
 
+DecodeSplit defaultDecodeSplit()
+{
+    // Below some seconds of CD-rate sound, starting a decoder per segment costs more than it saves.
+    constexpr std::uint64_t kMinSegmentFrames = 1 << 18;
+    constexpr unsigned kMaxSegments = 8;
+    const unsigned cores = std::thread::hardware_concurrency();
+    return {std::clamp(cores, 1u, kMaxSegments), kMinSegmentFrames};
+}
+
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
+{
+    return audioFileToData(source, target, progress, defaultDecodeSplit());
+}
+
+AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
+                             const DecodeSplit& split)
 {
     if (!isRegularFile(source) || !openFile(source, "rb"))
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
     AudioOutcome outcome;
-    {
+    if (const std::optional<AudioOutcome> flac = flacFileToData(source, target, temporary, progress, split)) {
+        outcome = *flac;
+    } else {
         // Closed before the rename, which some systems refuse over an open source.
         SoundFileReader input;
         if (!input.open(source))
