@@ -4,6 +4,7 @@
 #include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
 #include "codecs/sound/file_input_stream.hpp"
+#include "codecs/sound/flac_encoder.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
 #include "codecs/sound/wav_writer.hpp"
 #include "target_file.hpp"
@@ -37,12 +38,12 @@ bool readSamples(std::ifstream& input, std::vector<std::int16_t>& block, std::ui
     return true;
 }
 
-bool isWavName(const std::string& path)
+std::string lowerCaseExtension(const std::string& path)
 {
     std::string extension = extensionAsSfmlSeesIt(path);
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension == ".wav";
+    return extension;
 }
 
 // Hands the data file's samples to a writer block by block, with progress and cancel between
@@ -99,6 +100,25 @@ bool soundFileHolds(const std::string& path, std::uint32_t sampleRate, std::uint
            written.getChannelCount() == channelCount && written.getSampleCount() == sampleCount;
 }
 
+AudioOutcome writeFlacFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
+                           std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
+{
+    FileHandle file = openFile(path, "wb");
+    FlacEncoder encoder;
+    if (!file || !encoder.start(file.get(), sampleRate, channelCount))
+        return AudioOutcome::TargetNotWritable;
+    const auto writeBlock = [&encoder](const std::int16_t* samples, std::uint64_t count) {
+        return encoder.write(samples, count);
+    };
+    const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
+    if (outcome != AudioOutcome::Decrypted)
+        return outcome;
+    if (!encoder.finish() || std::fclose(file.release()) != 0)
+        return AudioOutcome::TargetNotWritable;
+    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
+                                                                      : AudioOutcome::TargetNotWritable;
+}
+
 AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::uint32_t sampleRate,
                            std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
@@ -113,7 +133,7 @@ AudioOutcome writeWithSfml(std::ifstream& input, const std::string& name, std::u
     return streamSamples(input, channelCount, sampleCount, progress, writeBlock);
 }
 
-// FLAC and Ogg Vorbis go through SFML's writers, which open the file by a name of their own.
+// Ogg Vorbis goes through SFML's writer, which opens the file by a name of its own.
 AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
                                 std::uint32_t channelCount, std::uint64_t sampleCount, ConversionProgress* progress)
 {
@@ -160,9 +180,11 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
         return AudioOutcome::TargetNotWritable;
 
     const std::string temporary = temporaryPathBeside(target);
+    const std::string extension = lowerCaseExtension(target);
     const AudioOutcome outcome =
-        isWavName(target) ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
-                          : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
+        extension == ".wav"    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+        : extension == ".flac" ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+                               : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
     return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
 }

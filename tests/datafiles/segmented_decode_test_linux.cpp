@@ -5,35 +5,14 @@
 #include "audio_data_test_files.hpp"
 
 #include "datafiles/decode_split.hpp"
+#include "run_program_linux.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
-
-#include <sys/wait.h>
-#include <unistd.h>
-
 namespace {
-
-// Runs a program by its argument vector, its output thrown away; true when it exits with 0.
-bool run(const std::vector<std::string>& arguments)
-{
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments)
-        argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::freopen("/dev/null", "w", stdout);
-        std::freopen("/dev/null", "w", stderr);
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // Sound that is neither silence nor a plain tone: noise under two sweeps, as sox makes it.
 std::vector<std::string> soxSynth(const std::string& seconds)
@@ -72,7 +51,7 @@ bool makeFlac(const MadeFile& file, const std::string& wav, const std::string& f
     soxMake.push_back(wav);
     for (const std::string& word : soxSynth(file.seconds))
         soxMake.push_back(word);
-    if (!run(soxMake))
+    if (!runProgram(soxMake))
         return false;
     std::vector<std::string> make;
     const std::string maker = file.maker;
@@ -87,7 +66,7 @@ bool makeFlac(const MadeFile& file, const std::string& wav, const std::string& f
         make.push_back(wav);
     else
         make.push_back(flac);
-    return run(make);
+    return runProgram(make);
 }
 
 const DecodeSplit kSequential{1, 1};
