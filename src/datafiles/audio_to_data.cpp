@@ -5,6 +5,7 @@
 #include "codecs/open_file.hpp"
 #include "decode_split.hpp"
 #include "flac_to_data.hpp"
+#include "vorbis_to_data.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
 
@@ -80,8 +81,11 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
     AudioOutcome outcome;
-    if (const std::optional<AudioOutcome> flac = flacFileToData(source, target, temporary, progress, split)) {
-        outcome = *flac;
+    std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split);
+    if (!decoded)
+        decoded = vorbisFileToData(source, target, temporary, progress, split);
+    if (decoded) {
+        outcome = *decoded;
     } else {
         // Closed before the rename, which some systems refuse over an open source.
         SoundFileReader input;

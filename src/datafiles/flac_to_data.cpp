@@ -1,7 +1,6 @@
 #include "flac_to_data.hpp"
 
 #include "audio_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
 #include "codecs/sound/flac_decoder.hpp"
 #include "codecs/sound/md5.hpp"
@@ -44,50 +43,6 @@ bool samplesMatchMd5(const std::string& path, std::uint64_t sampleCount, const s
     return md5.finish() == expected;
 }
 
-bool writeHeader(const std::string& path, const FlacFormat& format)
-{
-    FileHandle file = openFile(path, "wb");
-    unsigned char header[kAudioHeaderBytes];
-    putU32le(header, format.sampleRate);
-    putU32le(header + 4, format.channelCount);
-    return file && std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
-           std::fclose(file.release()) == 0;
-}
-
-AudioOutcome outcomeOf(SegmentEnd end)
-{
-    switch (end) {
-    case SegmentEnd::Done:
-        return AudioOutcome::Encrypted;
-    case SegmentEnd::Cancelled:
-        return AudioOutcome::Cancelled;
-    case SegmentEnd::WriteFailed:
-        return AudioOutcome::TargetNotWritable;
-    default:
-        return AudioOutcome::SourceNotAudio;
-    }
-}
-
-// One decoder from the first frame, as SFML's reader decoded it.
-AudioOutcome decodeSequentially(FlacDecoder& decoder, const std::string& temporary, const RecordingShape& shape,
-                                bool checkMd5, ConversionProgress* progress)
-{
-    FileHandle output = openFile(temporary, "r+b");
-    if (!output || !seekFile(output.get(), kAudioHeaderBytes))
-        return AudioOutcome::TargetNotWritable;
-    SegmentShared shared;
-    shared.progress = progress;
-    reportDone(progress, 0);
-    Md5 md5;
-    const SegmentEnd end = copySamples(decoder, output.get(), shape.frameCount * shape.channelCount,
-                                       shape.channelCount, shared, checkMd5 ? &md5 : nullptr);
-    if (end != SegmentEnd::Done)
-        return outcomeOf(end);
-    if (checkMd5 && md5.finish() != decoder.format().md5)
-        return AudioOutcome::SourceNotAudio;
-    return std::fclose(output.release()) == 0 ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
-}
-
 }  // namespace
 
 std::optional<AudioOutcome> flacFileToData(const std::string& source, const std::string& target,
@@ -113,7 +68,7 @@ std::optional<AudioOutcome> flacFileToData(const std::string& source, const std:
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
     temporary = temporaryPathBeside(target);
-    if (!writeHeader(temporary, format))
+    if (!writeDataHeader(temporary, format.sampleRate, format.channelCount))
         return AudioOutcome::TargetNotWritable;
     reportTotal(progress, sampleCount);
 
@@ -122,15 +77,20 @@ std::optional<AudioOutcome> flacFileToData(const std::string& source, const std:
     if (segments > 1) {
         SegmentShared shared;
         shared.progress = progress;
-        const SegmentEnd end = decodeSegments<FlacDecoder>(source, temporary, shape, segments, shared);
+        // Frames are independent: a segment needs no pre-roll.
+        const SegmentEnd end = decodeSegments<FlacDecoder>(source, temporary, shape, segments, 0, shared);
         if (end == SegmentEnd::Cancelled)
             return AudioOutcome::Cancelled;
         // A mismatch is left to the sequential decode to confirm, so that both ways give one answer.
         if (end == SegmentEnd::Done && (!checkMd5 || samplesMatchMd5(temporary, sampleCount, format.md5)))
             return AudioOutcome::Encrypted;
         // Whatever the segments wrote goes.
-        if (!writeHeader(temporary, format))
+        if (!writeDataHeader(temporary, format.sampleRate, format.channelCount))
             return AudioOutcome::TargetNotWritable;
     }
-    return decodeSequentially(decoder, temporary, shape, checkMd5, progress);
+    Md5 md5;
+    const SegmentEnd end = decodeSequentially(decoder, temporary, shape, progress, checkMd5 ? &md5 : nullptr);
+    if (end == SegmentEnd::Done && checkMd5 && md5.finish() != format.md5)
+        return AudioOutcome::SourceNotAudio;
+    return outcomeOf(end);
 }

@@ -1,5 +1,5 @@
-// Audio to Data from FLAC in segments decoded at once: for files made by sox, ffmpeg and flac in
-// the shapes people have, the samples are byte for byte those of one decoder from the start and
+// Audio to Data from FLAC and Ogg Vorbis in segments decoded at once: for files made by sox, ffmpeg,
+// flac and oggenc in the shapes people have, the samples are byte for byte those of one decoder from the start and
 // those SFML's reader gave before; damaged files end the same way whichever way they are decoded.
 
 #include "audio_data_test_files.hpp"
@@ -209,5 +209,150 @@ TEST(SegmentedFlac, reportsProgressOverAllSegmentsAndStopsOnCancel)
     EXPECT_EQ(audioFileToData(flac, folder.path("cancelled.dat"), &cancelled, kThreeSegments), AudioOutcome::Cancelled);
     EXPECT_EQ(folderEntries(folder.path("")), (std::set<std::string>{"in.flac", "in.wav", "out.dat"}));
 }
+
+}  // namespace
+
+namespace {
+
+// Ogg Vorbis files as sox, ffmpeg and oggenc make them; the last word of the maker names who.
+struct MadeOgg {
+    const char* name;
+    const char* wavOptions;
+    const char* seconds;
+    std::vector<std::string> encode;  // the program and its options, the WAV and the target follow
+};
+
+void PrintTo(const MadeOgg& file, std::ostream* out)
+{
+    *out << file.name;
+}
+
+bool makeOgg(const MadeOgg& file, const ScratchFolder& folder, const std::string& ogg)
+{
+    const std::string wav = folder.path("in.wav");
+    std::vector<std::string> soxMake = {"sox", "-D", "-n"};
+    for (const std::string& option : split(file.wavOptions))
+        soxMake.push_back(option);
+    soxMake.push_back(wav);
+    for (const std::string& word : soxSynth(file.seconds))
+        soxMake.push_back(word);
+    if (!runProgram(soxMake))
+        return false;
+    std::vector<std::string> make = file.encode;
+    const std::string program = make.front();
+    if (program == "sox") {
+        make.insert(make.begin() + 2, wav);
+    } else if (program == "ffmpeg") {
+        make.insert(make.begin() + 1, {"-v", "error", "-y", "-i", wav});
+    } else {
+        make.insert(make.begin() + 1, {"-Q", "-o", ogg});
+        make.push_back(wav);
+        return runProgram(make);
+    }
+    make.push_back(ogg);
+    return runProgram(make);
+}
+
+class MadeVorbis : public ::testing::TestWithParam<MadeOgg> {};
+
+TEST_P(MadeVorbis, decodesInSegmentsToTheSequentialSamples)
+{
+    ScratchFolder folder;
+    const std::string ogg = folder.path("in.ogg");
+    ASSERT_TRUE(makeOgg(GetParam(), folder, ogg));
+
+    const Decoded sequential = toData(folder, ogg, kSequential);
+    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
+    EXPECT_TRUE(sequential.data == sfmlDataFile(ogg)) << "not the samples SFML's reader gives";
+    for (const DecodeSplit& split : {kThreeSegments, kSevenSegments, defaultDecodeSplit()}) {
+        const Decoded segmented = toData(folder, ogg, split);
+        EXPECT_EQ(segmented.outcome, AudioOutcome::Encrypted) << split.segments << " segments";
+        EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Makers, MadeVorbis, ::testing::Values(
+    MadeOgg{"sox_mono_lowest_quality", "-r 22050 -c 1 -b 16", "6", {"sox", "-D", "-C", "-1"}},
+    MadeOgg{"sox_stereo_default_quality", "-r 44100 -c 2 -b 16", "20", {"sox", "-D"}},
+    MadeOgg{"sox_stereo_highest_quality", "-r 44100 -c 2 -b 16", "5", {"sox", "-D", "-C", "10"}},
+    MadeOgg{"sox_5_1", "-r 48000 -c 6 -b 16", "5", {"sox", "-D", "-C", "3"}},
+    MadeOgg{"ffmpeg_stereo_quality_4", "-r 44100 -c 2 -b 16", "20", {"ffmpeg", "-c:a", "libvorbis", "-q:a", "4"}},
+    MadeOgg{"ffmpeg_stereo_quality_8", "-r 48000 -c 2 -b 16", "5", {"ffmpeg", "-c:a", "libvorbis", "-q:a", "8"}},
+    MadeOgg{"oggenc_stereo_quality_0", "-r 44100 -c 2 -b 16", "8", {"oggenc", "-q", "0"}},
+    MadeOgg{"oggenc_shorter_than_a_block", "-r 44100 -c 2 -b 16", "0.001", {"oggenc"}}));
+
+// Streams libvorbisfile seeks in wrongly, or that hold a fault: decoded sequentially whatever the
+// split, and so to SFML's samples.
+struct OddOgg {
+    const char* name;
+    bool (*make)(const ScratchFolder& folder, const std::string& ogg);
+    bool encrypted;  // whether Audio to Data takes it
+};
+
+void PrintTo(const OddOgg& odd, std::ostream* out)
+{
+    *out << odd.name;
+}
+
+bool makeStereo(const ScratchFolder& folder, const std::string& ogg, const char* quality)
+{
+    return makeOgg(MadeOgg{"", "-r 44100 -c 2 -b 16", "10", {"oggenc", "-q", quality}}, folder, ogg);
+}
+
+const OddOgg kOddOggs[] = {
+    {"chained", [](const ScratchFolder& folder, const std::string& ogg) {
+         if (!makeStereo(folder, folder.path("first.ogg"), "2") || !makeStereo(folder, folder.path("second.ogg"), "6"))
+             return false;
+         Bytes chained = readBytes(folder.path("first.ogg"));
+         const Bytes second = readBytes(folder.path("second.ogg"));
+         chained.insert(chained.end(), second.begin(), second.end());
+         writeBytes(ogg, chained);
+         return true;
+     }, true},
+    {"first_granule_not_zero", [](const ScratchFolder& folder, const std::string& ogg) {
+         return makeStereo(folder, folder.path("whole.ogg"), "4") &&
+                runProgram({"ffmpeg", "-v", "error", "-y", "-ss", "3", "-i", folder.path("whole.ogg"), "-c", "copy",
+                            "-copyts", ogg});
+     }, true},
+    {"bad_page_in_the_middle", [](const ScratchFolder& folder, const std::string& ogg) {
+         if (!makeStereo(folder, ogg, "4"))
+             return false;
+         Bytes file = readBytes(ogg);
+         for (std::size_t i = file.size() / 2; i < file.size() / 2 + 32; ++i)
+             file[i] ^= 0x33;
+         writeBytes(ogg, file);
+         return true;
+     }, false},
+    {"cut_short", [](const ScratchFolder& folder, const std::string& ogg) {
+         if (!makeStereo(folder, ogg, "4"))
+             return false;
+         Bytes file = readBytes(ogg);
+         file.resize(file.size() * 2 / 3);
+         writeBytes(ogg, file);
+         return true;
+     }, true},
+};
+
+class OddVorbis : public ::testing::TestWithParam<OddOgg> {};
+
+TEST_P(OddVorbis, endsAsTheSequentialDecodeDoes)
+{
+    ScratchFolder folder;
+    const std::string ogg = folder.path("in.ogg");
+    ASSERT_TRUE(GetParam().make(folder, ogg));
+
+    const Decoded sequential = toData(folder, ogg, kSequential);
+    EXPECT_EQ(sequential.outcome == AudioOutcome::Encrypted, GetParam().encrypted);
+    if (sequential.outcome == AudioOutcome::Encrypted) {
+        EXPECT_TRUE(sequential.data == sfmlDataFile(ogg)) << "not the samples SFML's reader gives";
+    }
+    for (const DecodeSplit& split : {kThreeSegments, kSevenSegments}) {
+        const Decoded segmented = toData(folder, ogg, split);
+        EXPECT_EQ(segmented.outcome, sequential.outcome) << split.segments << " segments";
+        EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, OddVorbis, ::testing::ValuesIn(kOddOggs));
 
 }  // namespace
