@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures our four conversions against the codecs beneath them (our image decoders and
-encoders and WAV reader and writer, SFML's FLAC and Ogg codecs) and against ImageMagick, libvips,
+encoders and WAV reader and writer, libFLAC, libvorbisfile and SFML's Ogg writer) and against ImageMagick, libvips,
 ffmpeg and sox, and the image conversions against SFML's image loader and writer they used before,
 then writes results/benchmark.md, results/ratios.png and results/results.json.
 
@@ -282,6 +282,9 @@ def summarise(job, result, idle_peak):
         "ours_peak_mib": ours.peak_mib, "codec_peak_mib": m["codec"].peak_mib, "memory_limit_mib": memory_limit,
         "payload_mib": job["payload_mib"], "peers_peak_mib": {name: peers[name].peak_mib for name in peers},
         "sizes": result["sizes"] if job["encoded"] else {}, "samples": result["samples"],
+        "process_range_s": {name: (min(x["wall_s"] for x in runs), max(x["wall_s"] for x in runs))
+                            for name, runs in result["samples"].items()},
+        "audio": job["direction"] in ("audio-to-data", "data-to-audio"),
     }
 
 
@@ -335,7 +338,7 @@ def markdown(rows, batch, idle_peak, fresh_s):
         "a job that allocates whole images pays that for each of them.", "",
         "Rounds: ours, codec and file I/O / the peers. Ours, codec and file I/O are the job alone "
         "inside ok-bench (the codec: our image decoders, our image encoders fed from memory, our WAV reader and writer, "
-        "SFML's FLAC and Ogg codecs); "
+        "libFLAC and libvorbisfile by one decoder, libFLAC's encoder, SFML's Ogg writer); "
         "ours / floor is ours over codec + file I/O, in wall time and in CPU time "
         f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
         f"| job | rounds | ours | codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
@@ -347,6 +350,19 @@ def markdown(rows, batch, idle_peak, fresh_s):
             f"| {r['label']} | {r['rounds']} | {seconds(r['ours_s'])} | {seconds(r['codec_s'])} | {seconds(r['io_s'])} "
             f"| {ratio(r['over_floor'], FLOOR_LIMIT)} | {ratio(r['over_floor_cpu'], FLOOR_LIMIT)} "
             f"| {seconds(r['ours_process_s'])} | {peers} | {ratio(r['over_peer'])} ({r['fastest_peer']}) |")
+    audio = [r for r in rows if r["audio"]]
+    if audio:
+        lines += [
+            "", "## Audio: whole processes against sox and ffmpeg (seconds, median [min–max])", "",
+            "| job | rounds | ours | sox | ffmpeg | ours / fastest peer |", "|---|:-:|---:|---:|---:|---|",
+        ]
+        for r in audio:
+            cells = []
+            for name in ("ours", "sox", "ffmpeg"):
+                low, high = r["process_range_s"][name]
+                median = r["ours_process_s"] if name == "ours" else r["peers_s"][name]
+                cells.append(f"{seconds(median)} [{seconds(low)}–{seconds(high)}]")
+            lines.append(f"| {r['label']} | {r['rounds']} | {' | '.join(cells)} | {ratio(r['over_peer'], 1.0)} ({r['fastest_peer']}) |")
     lines += [
         "", "## Peak memory (MiB, medians)", "",
         f"Limit: images, what the codec alone needs for the job plus {SLACK_MIB} MiB; audio, the idle ok-bench process "
