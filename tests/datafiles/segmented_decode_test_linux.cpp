@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 namespace {
 
@@ -354,5 +356,32 @@ TEST_P(OddVorbis, endsAsTheSequentialDecodeDoes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, OddVorbis, ::testing::ValuesIn(kOddOggs));
+
+}  // namespace
+
+namespace {
+
+// A cancel while the segments run stops all of them within a block: nothing is left behind.
+TEST(SegmentedDecode, stopsEverySegmentOnACancelMidway)
+{
+    for (const char* extension : {"flac", "ogg"}) {
+        SCOPED_TRACE(extension);
+        ScratchFolder folder;
+        const std::string source = folder.path(std::string("in.") + extension);
+        ASSERT_TRUE(runProgram({"sox", "-D", "-n", "-r", "44100", "-c", "2", "-b", "16", source, "synth", "120",
+                                "pinknoise", "vol", "0.4"}));
+        ConversionProgress progress;
+        std::thread watcher([&progress] {
+            while (progress.done.load() == 0)
+                std::this_thread::yield();
+            progress.cancelRequested = true;
+        });
+        const AudioOutcome outcome = audioFileToData(source, folder.path("out.dat"), &progress, kThreeSegments);
+        watcher.join();
+        EXPECT_EQ(outcome, AudioOutcome::Cancelled);
+        EXPECT_LT(progress.done.load(), progress.total.load());
+        EXPECT_EQ(folderEntries(folder.path("")), (std::set<std::string>{std::string("in.") + extension}));
+    }
+}
 
 }  // namespace
