@@ -28,7 +28,9 @@ MIB = 1 << 20
 IMAGE_SIZES = (4096, 8192)
 IMAGE_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
-RATE, CHANNELS, SECONDS = 44100, 2, 600
+RATE, CHANNELS = 44100, 2
+# The recordings' lengths: one minute, and ten, where decoding in segments has room to pay.
+RECORDING_SECONDS = (60, 600)
 BATCH_RUNS = 3
 # Memory our conversion may add to what its codec alone needs: stream buffers, paths, our blocks.
 SLACK_MIB = 8
@@ -99,12 +101,14 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         sh(cli, "encrypt", "image", f"{base}.png", f"{base}.dat")
         strip_header(f"{base}.dat", f"{base}.rgba")
         os.remove(f"{base}.ppm")
-    base = inputs / "recording"
-    if not Path(f"{base}.s16").exists():
-        print(f"generating a {SECONDS // 60}-minute recording", flush=True)
+    for length in RECORDING_SECONDS:
+        base = inputs / recording_name(length)
+        if Path(f"{base}.s16").exists():
+            continue
+        print(f"generating a {length // 60}-minute recording", flush=True)
         sh("sox", "-n", "-r", RATE, "-c", CHANNELS, "-b", 16, f"{base}.wav",
-           "synth", SECONDS, "pinknoise", "vol", "0.3",
-           "synth", SECONDS, "sine", "mix", "220-880", "synth", SECONDS, "sine", "mix", "330:2000",
+           "synth", length, "pinknoise", "vol", "0.3",
+           "synth", length, "sine", "mix", "220-880", "synth", length, "sine", "mix", "330:2000",
            "tremolo", "0.5", "40")
         sh("sox", f"{base}.wav", f"{base}.flac")
         sh("sox", f"{base}.wav", "-C", "4", f"{base}.ogg")
@@ -164,6 +168,10 @@ def sound_peers(direction, fmt, src, out):
     }
 
 
+def recording_name(length):
+    return f"recording-{length}s"
+
+
 def define_jobs(build, inputs, scratch, only=""):
     """Each job: our conversion, the codec and the file I/O beneath it, and its peers; only the
     jobs whose label contains only."""
@@ -193,19 +201,20 @@ def define_jobs(build, inputs, scratch, only=""):
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
                 ["image-save", data, out], ["read-bytes", data],
                 image_peers("data-to-image", size, fmt, f"{base}.rgba", out, bench, data), data)
-    base = inputs / "recording"
-    data = f"{base}.dat"
-    minutes = f"{SECONDS // 60} min"
-    for fmt in SOUND_FORMATS:
-        src = f"{base}.{fmt}"
-        add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
-            ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
-            sound_peers("audio-to-data", fmt, src, data_out), data)
-    for fmt in SOUND_FORMATS:
-        out = str(scratch / f"out.{fmt}")
-        add("data-to-audio", f"Data to Audio {minutes} {fmt.upper()}", data, out,
-            ["sound-write", data, out], ["read-bytes", data],
-            sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
+    for length in RECORDING_SECONDS:
+        base = inputs / recording_name(length)
+        data = f"{base}.dat"
+        minutes = f"{length // 60} min"
+        for fmt in SOUND_FORMATS:
+            src = f"{base}.{fmt}"
+            add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
+                ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
+                sound_peers("audio-to-data", fmt, src, data_out), data)
+        for fmt in SOUND_FORMATS:
+            out = str(scratch / f"out.{fmt}")
+            add("data-to-audio", f"Data to Audio {minutes} {fmt.upper()}", data, out,
+                ["sound-write", data, out], ["read-bytes", data],
+                sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
     return jobs
 
 
