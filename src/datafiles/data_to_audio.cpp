@@ -3,6 +3,8 @@
 #include "audio_data_layout.hpp"
 #include "codecs/little_endian.hpp"
 #include "codecs/open_file.hpp"
+#include "data_to_flac.hpp"
+#include "decode_split.hpp"
 #include "codecs/sound/file_input_stream.hpp"
 #include "codecs/sound/flac_encoder.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
@@ -154,6 +156,12 @@ AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, s
 
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
+    return dataToAudioFile(source, target, progress, defaultDecodeSplit());
+}
+
+AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
+                             const DecodeSplit& split)
+{
     std::ifstream input;
     if (!openSource(source, input))
         return AudioOutcome::SourceNotReadable;
@@ -181,6 +189,16 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
 
     const std::string temporary = temporaryPathBeside(target);
     const std::string extension = lowerCaseExtension(target);
+    const std::uint64_t frameCount = wholeFrameSamples / channelCount;
+    const unsigned flacSegments = flacSegmentsFor(frameCount, split.segments, split.minSegmentFrames);
+    if (extension == ".flac" && flacSegments > 1) {
+        input.close();
+        AudioOutcome outcome = writeFlacInSegments({source, sampleRate, channelCount, frameCount}, temporary, target,
+                                                   flacSegments, progress);
+        if (outcome == AudioOutcome::Decrypted && !soundFileHolds(temporary, sampleRate, channelCount, wholeFrameSamples))
+            outcome = AudioOutcome::TargetNotWritable;
+        return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
+    }
     const AudioOutcome outcome =
         extension == ".wav"    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
         : extension == ".flac" ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)

@@ -4,8 +4,11 @@
 #include "audio_data_test_files.hpp"
 #include "run_program_linux.hpp"
 
+#include "datafiles/decode_split.hpp"
+
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -47,16 +50,22 @@ TEST_P(WrittenFlac, decodesToTheDataFilesSamplesInEveryDecoder)
     ScratchFolder folder;
     const Bytes data = audioDataFile(shape.sampleRate, shape.channelCount, recordingLike(shape));
     writeBytes(folder.path("in.dat"), data);
-    const std::string flac = folder.path("out.flac");
-    ASSERT_EQ(dataToAudioFile(folder.path("in.dat"), flac), AudioOutcome::Decrypted);
+    // One encoder, and segments of whole blocks joined into one stream.
+    for (const DecodeSplit& split : {DecodeSplit{1, 1}, DecodeSplit{3, 1}, DecodeSplit{7, 1}}) {
+        SCOPED_TRACE(std::to_string(split.segments) + " segments");
+        const std::string flac = folder.path("out.flac");
+        ASSERT_EQ(dataToAudioFile(folder.path("in.dat"), flac, nullptr, split), AudioOutcome::Decrypted);
 
-    EXPECT_TRUE(runProgram({"flac", "-t", "-s", flac})) << "libFLAC's decoder or its MD5 check refused the file";
-    ASSERT_TRUE(runProgram({"sox", "-D", flac, "-t", "raw", "-e", "signed", "-b", "16", folder.path("sox.raw")}));
-    EXPECT_TRUE(readBytes(folder.path("sox.raw")) == payloadOf(data)) << "sox";
-    ASSERT_TRUE(runProgram({"ffmpeg", "-v", "error", "-i", flac, "-f", "s16le", folder.path("ffmpeg.raw")}));
-    EXPECT_TRUE(readBytes(folder.path("ffmpeg.raw")) == payloadOf(data)) << "ffmpeg";
-    ASSERT_EQ(audioFileToData(flac, folder.path("back.dat")), AudioOutcome::Encrypted);
-    EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "our own decoder";
+        EXPECT_TRUE(runProgram({"flac", "-t", "-s", flac})) << "libFLAC's decoder or its MD5 check refused the file";
+        ASSERT_TRUE(runProgram({"sox", "-D", flac, "-t", "raw", "-e", "signed", "-b", "16", folder.path("sox.raw")}));
+        EXPECT_TRUE(readBytes(folder.path("sox.raw")) == payloadOf(data)) << "sox";
+        ASSERT_TRUE(runProgram({"ffmpeg", "-v", "error", "-y", "-i", flac, "-f", "s16le", folder.path("ffmpeg.raw")}));
+        EXPECT_TRUE(readBytes(folder.path("ffmpeg.raw")) == payloadOf(data)) << "ffmpeg";
+        ASSERT_EQ(audioFileToData(flac, folder.path("back.dat"), nullptr, DecodeSplit{5, 1}), AudioOutcome::Encrypted);
+        EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "our own decoder, seeking by frame numbers";
+        EXPECT_EQ(folderEntries(folder.path("")),
+                  (std::set<std::string>{"in.dat", "out.flac", "sox.raw", "ffmpeg.raw", "back.dat"}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Shapes, WrittenFlac, ::testing::Values(
