@@ -1,9 +1,9 @@
 #pragma once
-// How Audio to Data splits a long FLAC or Ogg Vorbis recording into segments decoded at once (and
-// Data to Audio a long recording into segments of FLAC encoded at once), each
-// by a decoder of its own seeking to its start and writing at its place in the data file. The
-// samples are those a single decoder gives: whatever a segment cannot do exactly (a failed seek, a
-// stream libFLAC or libvorbis reports a fault in) sends the whole file through one decoder.
+// How a long recording is split into segments worked on at once: Audio to Data decodes FLAC and
+// Ogg Vorbis with a decoder per segment, each seeking to its start and writing at its place in the
+// data file; Data to Audio encodes FLAC with an encoder per segment. The samples are those a single
+// decoder gives: whatever a segment cannot do exactly (a failed seek, a stream libFLAC or
+// libvorbisfile reports a fault in) sends the whole file through one decoder.
 
 #include "audio_data.hpp"
 
