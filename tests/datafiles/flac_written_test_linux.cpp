@@ -74,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(Shapes, WrittenFlac, ::testing::Values(
     Shape{"six_channels_48_khz", 48000, 6, 12345},
     Shape{"eight_channels_96_khz", 96000, 8, 5000},
     Shape{"one_frame", 44100, 2, 1},
-    Shape{"a_block_and_one_frame", 44100, 2, 4097}));
+    Shape{"a_block_and_one_frame", 44100, 2, 4097}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -126,7 +126,8 @@ INSTANTIATE_TEST_SUITE_P(Makers, MadeFlac, ::testing::Values(
     MadeFile{"flac_blocks_of_16", "-r 44100 -c 1 -b 16", "1", "flac", {"--blocksize=16"}},
     MadeFile{"flac_no_md5_no_seek_table", "-r 44100 -c 2 -b 16", "3", "flac", {"--no-md5-sum", "--no-seektable"}},
     MadeFile{"one_frame", "-r 44100 -c 2 -b 16", "0.05", "sox", {}},
-    MadeFile{"fewer_samples_than_segments", "-r 44100 -c 1 -b 16", "0.0001", "sox", {}}));
+    MadeFile{"fewer_samples_than_segments", "-r 44100 -c 1 -b 16", "0.0001", "sox", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // A stereo file damaged in a way libFLAC notices or might not.
 struct Damage {
@@ -193,7 +194,8 @@ TEST_P(DamagedFlac, endsAsTheSequentialDecodeDoes)
         EXPECT_TRUE(sequential.data.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Damages, DamagedFlac, ::testing::ValuesIn(kDamages));
+INSTANTIATE_TEST_SUITE_P(Damages, DamagedFlac, ::testing::ValuesIn(kDamages),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(SegmentedFlac, reportsProgressOverAllSegmentsAndStopsOnCancel)
 {
@@ -281,7 +283,8 @@ INSTANTIATE_TEST_SUITE_P(Makers, MadeVorbis, ::testing::Values(
     MadeOgg{"ffmpeg_stereo_quality_4", "-r 44100 -c 2 -b 16", "20", {"ffmpeg", "-c:a", "libvorbis", "-q:a", "4"}},
     MadeOgg{"ffmpeg_stereo_quality_8", "-r 48000 -c 2 -b 16", "5", {"ffmpeg", "-c:a", "libvorbis", "-q:a", "8"}},
     MadeOgg{"oggenc_stereo_quality_0", "-r 44100 -c 2 -b 16", "8", {"oggenc", "-q", "0"}},
-    MadeOgg{"oggenc_shorter_than_a_block", "-r 44100 -c 2 -b 16", "0.001", {"oggenc"}}));
+    MadeOgg{"oggenc_shorter_than_a_block", "-r 44100 -c 2 -b 16", "0.001", {"oggenc"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // Streams libvorbisfile seeks in wrongly, or that hold a fault: decoded sequentially whatever the
 // split, and so to SFML's samples.
@@ -355,7 +358,8 @@ TEST_P(OddVorbis, endsAsTheSequentialDecodeDoes)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, OddVorbis, ::testing::ValuesIn(kOddOggs));
+INSTANTIATE_TEST_SUITE_P(Streams, OddVorbis, ::testing::ValuesIn(kOddOggs),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
