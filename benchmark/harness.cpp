@@ -1,7 +1,8 @@
 // ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
 // memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
 // without: the codec's decode or encode alone (our image decoders and encoders, for WAV our own
-// reader and writer, SFML's FLAC and Ogg codecs), and plain file reads and writes of the same byte
+// reader and writer, for FLAC and Ogg Vorbis one libFLAC or libvorbisfile decoder, libFLAC's encoder
+// and SFML's Ogg writer), and plain file reads and writes of the same byte
 // counts; and SFML's image loader and writer, which the image conversions used before.
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
@@ -14,6 +15,9 @@
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
+#include "codecs/sound/flac_decoder.hpp"
+#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/vorbis_decoder.hpp"
 #include "codecs/sound/wav_reader.hpp"
 #include "codecs/sound/wav_writer.hpp"
 #include "datafiles/audio_data.hpp"
@@ -191,17 +195,55 @@ bool isWavFile(const std::string& path)
     return file && looksLikeWav(file.get());
 }
 
+bool hasExtension(const std::string& path, const std::string& extension)
+{
+    return path.size() >= extension.size() &&
+           path.compare(path.size() - extension.size(), extension.size(), extension) == 0;
+}
+
 bool hasWavExtension(const std::string& path)
 {
-    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".wav") == 0;
+    return hasExtension(path, ".wav");
+}
+
+// Whole frames, in the blocks our conversion hands the encoder.
+bool encodeFlac(FlacEncoder& encoder, const std::vector<sf::Int16>& samples, std::uint32_t channelCount)
+{
+    const std::uint64_t block = kSoundReadBlock - kSoundReadBlock % channelCount;
+    const std::uint64_t whole = samples.size() - samples.size() % channelCount;
+    for (std::uint64_t done = 0; done < whole; done += block)
+        if (!encoder.write(samples.data() + done, std::min(block, whole - done)))
+            return false;
+    return encoder.finish();
+}
+
+// FLAC and Ogg Vorbis by one decoder of the library our conversion drives, from the first sample.
+template <typename Decoder>
+bool decodeWhole(const std::string& source, std::vector<sf::Int16>& block)
+{
+    const FileHandle file = openFile(source, "rb");
+    Decoder decoder;
+    if (!file || !decoder.open(file.get()))
+        return false;
+    while (decoder.read(block.data(), block.size()) > 0)
+        benchmark::DoNotOptimize(block.data());
+    return true;
 }
 
 Job soundRead(const std::string& source)
 {
     const bool wav = isWavFile(source);
+    const bool flac = hasExtension(source, ".flac");
+    const bool ogg = hasExtension(source, ".ogg");
     return [=](benchmark::State& state) {
         std::vector<sf::Int16> block(kSoundReadBlock);
         for (auto _ : state) {
+            if ((flac && !decodeWhole<FlacDecoder>(source, block)) || (ogg && !decodeWhole<VorbisDecoder>(source, block))) {
+                state.SkipWithError("decoding failed");
+                break;
+            }
+            if (flac || ogg)
+                continue;
             if (wav) {
                 const FileHandle file = openFile(source, "rb");
                 WavInput input;
@@ -241,6 +283,14 @@ Job soundWrite(const std::string& dataPath, const std::string& target)
                     !writeWavSamples(output, samples.data(), count) || !finishWav(output) ||
                     std::fclose(file.release()) != 0)
                     state.SkipWithError("writing the WAV file failed");
+                continue;
+            }
+            if (hasExtension(target, ".flac")) {
+                FileHandle file = openFile(target, "wb");
+                FlacEncoder encoder;
+                if (!file || !encoder.start(file.get(), data.first, data.second) ||
+                    !encodeFlac(encoder, samples, data.second) || std::fclose(file.release()) != 0)
+                    state.SkipWithError("writing the FLAC file failed");
                 continue;
             }
             sf::OutputSoundFile output;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Measures our four conversions against the codecs beneath them (our image decoders and
-encoders and WAV reader and writer, SFML's FLAC and Ogg codecs) and against ImageMagick, libvips,
+encoders and WAV reader and writer, libFLAC, libvorbisfile and SFML's Ogg writer) and against ImageMagick, libvips,
 ffmpeg and sox, and the image conversions against SFML's image loader and writer they used before,
 then writes results/benchmark.md, results/ratios.png and results/results.json.
 
@@ -30,7 +30,9 @@ IMAGE_FORMATS = ("png", "jpg", "bmp", "webp", "tif")
 # What SFML's image loader and writer handled: the formats added since have no SFML column.
 SFML_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
-RATE, CHANNELS, SECONDS = 44100, 2, 600
+RATE, CHANNELS = 44100, 2
+# The recordings' lengths: one minute, and ten, where decoding in segments has room to pay.
+RECORDING_SECONDS = (60, 600)
 BATCH_RUNS = 3
 # Memory our conversion may add to what its codec alone needs: stream buffers, paths, our blocks.
 SLACK_MIB = 8
@@ -110,12 +112,14 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         # As image editors save TIFF: RGB, Deflate with the horizontal predictor.
         if not Path(f"{base}.tif").exists():
             sh("vips", "copy", f"{base}.png", f"{base}.tif[compression=deflate,predictor=horizontal]")
-    base = inputs / "recording"
-    if not Path(f"{base}.s16").exists():
-        print(f"generating a {SECONDS // 60}-minute recording", flush=True)
+    for length in RECORDING_SECONDS:
+        base = inputs / recording_name(length)
+        if Path(f"{base}.s16").exists():
+            continue
+        print(f"generating a {length // 60}-minute recording", flush=True)
         sh("sox", "-n", "-r", RATE, "-c", CHANNELS, "-b", 16, f"{base}.wav",
-           "synth", SECONDS, "pinknoise", "vol", "0.3",
-           "synth", SECONDS, "sine", "mix", "220-880", "synth", SECONDS, "sine", "mix", "330:2000",
+           "synth", length, "pinknoise", "vol", "0.3",
+           "synth", length, "sine", "mix", "220-880", "synth", length, "sine", "mix", "330:2000",
            "tremolo", "0.5", "40")
         sh("sox", f"{base}.wav", f"{base}.flac")
         sh("sox", f"{base}.wav", "-C", "4", f"{base}.ogg")
@@ -187,6 +191,10 @@ def sound_peers(direction, fmt, src, out):
     }
 
 
+def recording_name(length):
+    return f"recording-{length}s"
+
+
 def define_jobs(build, inputs, scratch, only=""):
     """Each job: our conversion, the codec and the file I/O beneath it, and its peers; only the
     jobs whose label contains only."""
@@ -216,19 +224,20 @@ def define_jobs(build, inputs, scratch, only=""):
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
                 ["image-save", data, out], ["read-bytes", data],
                 image_peers("data-to-image", size, fmt, f"{base}.rgba", out, bench, data), data)
-    base = inputs / "recording"
-    data = f"{base}.dat"
-    minutes = f"{SECONDS // 60} min"
-    for fmt in SOUND_FORMATS:
-        src = f"{base}.{fmt}"
-        add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
-            ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
-            sound_peers("audio-to-data", fmt, src, data_out), data)
-    for fmt in SOUND_FORMATS:
-        out = str(scratch / f"out.{fmt}")
-        add("data-to-audio", f"Data to Audio {minutes} {fmt.upper()}", data, out,
-            ["sound-write", data, out], ["read-bytes", data],
-            sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
+    for length in RECORDING_SECONDS:
+        base = inputs / recording_name(length)
+        data = f"{base}.dat"
+        minutes = f"{length // 60} min"
+        for fmt in SOUND_FORMATS:
+            src = f"{base}.{fmt}"
+            add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
+                ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
+                sound_peers("audio-to-data", fmt, src, data_out), data)
+        for fmt in SOUND_FORMATS:
+            out = str(scratch / f"out.{fmt}")
+            add("data-to-audio", f"Data to Audio {minutes} {fmt.upper()}", data, out,
+                ["sound-write", data, out], ["read-bytes", data],
+                sound_peers("data-to-audio", fmt, f"{base}.s16", out), data)
     return jobs
 
 
@@ -305,6 +314,9 @@ def summarise(job, result, idle_peak):
         "ours_peak_mib": ours.peak_mib, "codec_peak_mib": m["codec"].peak_mib, "memory_limit_mib": memory_limit,
         "payload_mib": job["payload_mib"], "peers_peak_mib": {name: peers[name].peak_mib for name in peers},
         "sizes": result["sizes"] if job["encoded"] else {}, "samples": result["samples"],
+        "process_range_s": {name: (min(x["wall_s"] for x in runs), max(x["wall_s"] for x in runs))
+                            for name, runs in result["samples"].items()},
+        "audio": job["direction"] in ("audio-to-data", "data-to-audio"),
     }
 
 
@@ -358,7 +370,7 @@ def markdown(rows, batch, idle_peak, fresh_s):
         "a job that allocates whole images pays that for each of them.", "",
         "Rounds: ours, codec and file I/O / the peers. Ours, codec and file I/O are the job alone "
         "inside ok-bench (the codec: our image decoders, our image encoders fed from memory, our WAV reader and writer, "
-        "SFML's FLAC and Ogg codecs); "
+        "libFLAC and libvorbisfile by one decoder, libFLAC's encoder, SFML's Ogg writer); "
         "ours / floor is ours over codec + file I/O, in wall time and in CPU time "
         f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
         f"| job | rounds | ours | codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",
@@ -370,6 +382,19 @@ def markdown(rows, batch, idle_peak, fresh_s):
             f"| {r['label']} | {r['rounds']} | {seconds(r['ours_s'])} | {seconds(r['codec_s'])} | {seconds(r['io_s'])} "
             f"| {ratio(r['over_floor'], FLOOR_LIMIT)} | {ratio(r['over_floor_cpu'], FLOOR_LIMIT)} "
             f"| {seconds(r['ours_process_s'])} | {peers} | {ratio(r['over_peer'])} ({r['fastest_peer']}) |")
+    audio = [r for r in rows if r["audio"]]
+    if audio:
+        lines += [
+            "", "## Audio: whole processes against sox and ffmpeg (seconds, median [min–max])", "",
+            "| job | rounds | ours | sox | ffmpeg | ours / fastest peer |", "|---|:-:|---:|---:|---:|---|",
+        ]
+        for r in audio:
+            cells = []
+            for name in ("ours", "sox", "ffmpeg"):
+                low, high = r["process_range_s"][name]
+                median = r["ours_process_s"] if name == "ours" else r["peers_s"][name]
+                cells.append(f"{seconds(median)} [{seconds(low)}–{seconds(high)}]")
+            lines.append(f"| {r['label']} | {r['rounds']} | {' | '.join(cells)} | {ratio(r['over_peer'], 1.0)} ({r['fastest_peer']}) |")
     lines += [
         "", "## Peak memory (MiB, medians)", "",
         f"Limit: images, what the codec alone needs for the job plus {SLACK_MIB} MiB; audio, the idle ok-bench process "

@@ -2,6 +2,8 @@
 # ok::gif, ok::webp (libwebp with libwebpdemux) and ok::tiff (libtiff) on every platform: the system's on Linux, the
 # static ones of the prefix on Windows; and
 # ok::stb_image, Debian's header-only stb_image (libstb-dev), the same file for every platform.
+# The sound codecs' own decoders, ok::flac (libFLAC) and ok::vorbisfile (with libvorbis and libogg),
+# are the libraries SFML's audio module links: the system's, or the prefix's static ones.
 find_package(ZLIB REQUIRED)
 find_package(JPEG REQUIRED)
 find_package(GIF 5 REQUIRED)
@@ -40,6 +42,23 @@ find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PA
 add_library(ok::stb_image INTERFACE IMPORTED)
 target_include_directories(ok::stb_image SYSTEM INTERFACE ${STB_IMAGE_INCLUDE_DIR})
 
+find_path(FLAC_INCLUDE_DIR FLAC/stream_decoder.h REQUIRED)
+find_library(FLAC_LIBRARY NAMES FLAC REQUIRED)
+add_library(ok::flac INTERFACE IMPORTED)
+target_include_directories(ok::flac SYSTEM INTERFACE ${FLAC_INCLUDE_DIR})
+target_link_libraries(ok::flac INTERFACE ${FLAC_LIBRARY})
+if(WIN32)
+  # libFLAC's headers declare DLL imports unless told the library is static.
+  target_compile_definitions(ok::flac INTERFACE FLAC__NO_DLL)
+endif()
+find_path(VORBISFILE_INCLUDE_DIR vorbis/vorbisfile.h REQUIRED)
+find_library(VORBISFILE_LIBRARY NAMES vorbisfile REQUIRED)
+find_library(VORBIS_LIBRARY NAMES vorbis REQUIRED)
+find_library(OGG_LIBRARY NAMES ogg REQUIRED)
+add_library(ok::vorbisfile INTERFACE IMPORTED)
+target_include_directories(ok::vorbisfile SYSTEM INTERFACE ${VORBISFILE_INCLUDE_DIR})
+target_link_libraries(ok::vorbisfile INTERFACE ${VORBISFILE_LIBRARY} ${VORBIS_LIBRARY} ${OGG_LIBRARY})
+
 # The sound formats SFML has no codec for: ok::mpg123 (MP3), ok::opusfile (reading Ogg Opus) and
 # ok::opusenc (writing it). The Windows prefix's Opus libraries are static, so libopus and libogg
 # are named there; Debian's shared ones load their own.
@@ -59,7 +78,6 @@ target_include_directories(ok::opusenc SYSTEM INTERFACE ${OPUS_INCLUDE_DIR})
 target_link_libraries(ok::opusenc INTERFACE ${OPUSENC_LIBRARY})
 if(WIN32)
   find_library(OPUS_LIBRARY opus REQUIRED)
-  find_library(OGG_LIBRARY ogg REQUIRED)
   target_link_libraries(ok::opusfile INTERFACE ${OPUS_LIBRARY} ${OGG_LIBRARY})
   target_link_libraries(ok::opusenc INTERFACE ${OPUS_LIBRARY})
 endif()

@@ -7,7 +7,7 @@ set -euo pipefail
 
 build_packages=(
   cmake g++ make pkg-config
-  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev
+  libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev libflac-dev libvorbis-dev
   libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
   libmpg123-dev libopusfile-dev libopusenc-dev
   libcanberra-dev sound-theme-freedesktop
@@ -19,7 +19,7 @@ test_packages=(
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
-  libqoi-dev ffmpeg webp libtiff-tools
+  libqoi-dev ffmpeg webp libtiff-tools libsox-fmt-base flac vorbis-tools
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
   ffmpeg opus-tools python3-numpy

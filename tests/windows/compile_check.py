@@ -60,10 +60,16 @@ windows = configure(windows_tree,
                     f"-DCMAKE_TOOLCHAIN_FILE={source_dir}/cmake/mingw-w64-toolchain.cmake",
                     f"-DCMAKE_PROJECT_TOP_LEVEL_INCLUDES={here}/stub_packages.cmake",
                     f"-DOK_STUB_SFML_INCLUDE={include}",
-                    # No Windows-only source includes spng.h or libwebp's headers: any folder will do, the
-                    # libraries are never linked.
+                    # No Windows-only source includes spng.h or any codec library's headers: any folder
+                    # will do, the libraries are never linked.
                     f"-DSPNG_INCLUDE_DIR={include}", "-DSPNG_LIBRARY=spng_static",
-                    f"-DWEBP_INCLUDE_DIR={include}", "-DWEBP_LIBRARY=webp", "-DWEBPDEMUX_LIBRARY=webpdemux")
+                    f"-DWEBP_INCLUDE_DIR={include}", "-DWEBP_LIBRARY=webp", "-DWEBPDEMUX_LIBRARY=webpdemux",
+                    f"-DFLAC_INCLUDE_DIR={include}", "-DFLAC_LIBRARY=FLAC",
+                    f"-DVORBISFILE_INCLUDE_DIR={include}", "-DVORBISFILE_LIBRARY=vorbisfile",
+                    "-DVORBIS_LIBRARY=vorbis", "-DOGG_LIBRARY=ogg",
+                    f"-DMPG123_INCLUDE_DIR={include}", "-DMPG123_LIBRARY=mpg123",
+                    f"-DOPUS_INCLUDE_DIR={include}", "-DOPUSFILE_LIBRARY=opusfile", "-DOPUSENC_LIBRARY=opusenc",
+                    "-DOPUS_LIBRARY=opus")
 windows_only = sorted(path for path in windows if path not in linux)
 if not any(path.endswith(".rc") for path in windows_only) or not any(path.endswith(".cpp") for path in windows_only):
     sys.exit(f"the Windows configuration has no Windows-only C++ sources or resource script: {windows_only}")

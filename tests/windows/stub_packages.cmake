@@ -23,6 +23,8 @@ macro(ok_stub_package method package)
     set(OPENAL_INCLUDE_DIR "")
     set(OPENAL_LIBRARY "")
     set(OK_OPENAL_DLL ${CMAKE_CURRENT_LIST_FILE} CACHE FILEPATH "")
+    # Nor libmpg123's, whose DLL is also only installed.
+    set(OK_MPG123_DLL ${CMAKE_CURRENT_LIST_FILE} CACHE FILEPATH "")
   else()
     find_package(${package} ${ARGN} BYPASS_PROVIDER)
   endif()
