@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
-# The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list and
-# preview, all by default.
+# The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list, preview
+# and data_file, all by default.
 # A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
 # input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
 # build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
@@ -10,7 +10,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
-all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview)
+all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview data_file)
 targets=("${@:2}")
 if ((${#targets[@]} == 0)); then
   targets=("${all_targets[@]}")
@@ -41,6 +41,14 @@ mkdir -p build-fuzz/seeds/preview
 for kind in data_to_image data_to_audio audio_to_data image_to_data; do
   for seed in build-fuzz/seeds/$kind/*; do
     cp "$seed" "build-fuzz/seeds/preview/${kind}_$(basename "$seed")"
+  done
+done
+
+# The games' reader starts from both kinds of data file.
+mkdir -p build-fuzz/seeds/data_file
+for kind in data_to_image data_to_audio; do
+  for seed in build-fuzz/seeds/$kind/*; do
+    cp "$seed" "build-fuzz/seeds/data_file/${kind}_$(basename "$seed")"
   done
 done
 

@@ -3,6 +3,8 @@
 #include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
+#include "orvantis_kelmrane/data_file.h"
+
 #include "codecs/sound/file_input_stream.hpp"
 #include "codecs/open_file.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
@@ -309,16 +311,19 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     if (static_cast<std::uint64_t>(length) < kHeaderBytes)
         return AudioOutcome::HeaderTooShort;
 
-    unsigned char header[kHeaderBytes];
+    unsigned char header[OK_DATA_HEADER_BYTES];
     input.seekg(0);
     if (!input.read(reinterpret_cast<char*>(header), sizeof header))
         return AudioOutcome::SourceNotReadable;
-    const std::uint32_t sampleRate = getU32le(header);
-    const std::uint32_t channelCount = getU32le(header + 4);
+    // A rate or channel count of 0 is refused below with every other format SFML has no use for.
+    ok_data_audio audio{};
+    ok_data_audio_header(header, &audio);
+    ok_data_audio_fit_length(&audio, static_cast<std::uint64_t>(length));
+    const std::uint32_t sampleRate = audio.sample_rate;
+    const std::uint32_t channelCount = audio.channel_count;
 
     // A trailing odd byte is ignored, and so is an incomplete last frame.
-    const std::uint64_t sampleCount = (static_cast<std::uint64_t>(length) - kHeaderBytes) / kBytesPerSample;
-    const std::uint64_t wholeFrameSamples = channelCount > 0 ? sampleCount - sampleCount % channelCount : 0;
+    const std::uint64_t wholeFrameSamples = audio.frame_count * channelCount;
     if (!audioFormatIsAccepted(wholeFrameSamples, sampleRate, channelCount))
         return AudioOutcome::FormatRefused;
     if (!targetIsWritable(target))

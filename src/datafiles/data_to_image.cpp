@@ -3,8 +3,9 @@
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <cstdint>
 #include <cstring>
@@ -70,15 +71,18 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
     if (!in)
         return ImageOutcome::DataNotReadable;
 
-    unsigned char header[kImageHeaderBytes] = {};
-    const std::size_t headerRead = std::fread(header, 1, kImageHeaderBytes, in.get());
-    // A field the file is too short for stays 0, which no encoder accepts.
-    const std::uint32_t width = headerRead >= 4 ? getU32le(header) : 0;
-    const std::uint32_t height = headerRead >= 8 ? getU32le(header + 4) : 0;
-    if (std::uint64_t{width} * height > kMaxImagePixelCount)
+    unsigned char header[OK_DATA_HEADER_BYTES];
+    ok_data_image image{};
+    // A file too short for its header has no size, as one of width or height 0: no encoder takes it.
+    const ok_data_result read = std::fread(header, 1, sizeof header, in.get()) == sizeof header
+                                    ? ok_data_image_header(header, &image)
+                                    : OK_DATA_SHORTER_THAN_HEADER;
+    if (read == OK_DATA_TOO_LARGE)
         return ImageOutcome::HeaderTooLarge;
+    const std::uint32_t width = image.width;
+    const std::uint32_t height = image.height;
     const ImageEncoder* encoder = encoderForExtension(extensionAsSfmlSeesIt(target));
-    if (!encoder || width == 0 || height == 0 || !encoder->takes(width, height))
+    if (!encoder || read != OK_DATA_OK || !encoder->takes(width, height))
         return ImageOutcome::ImageNotSaved;
     if (!targetIsWritable(target))
         return ImageOutcome::ImageNotSaved;

@@ -14,6 +14,10 @@ from media import photo_pixels, read, write_png, write_wav
 BUILD_DIR = os.environ["OK_BUILD_DIR"]
 SOURCE_DIR = os.environ["OK_SOURCE_DIR"]
 CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
+READER_CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reader_consumer")
+# What the reader consumers print for hero.png and theme.wav as the converter writes them.
+LOADED_IMAGE = "5 x 3 whole\n" + photo_pixels(5, 3).hex() + "\n"
+LOADED_SOUND = "22050 Hz, 2 channels, 4 frames\n0 1 -1 32767 -32768 1234 -4321 7 \n"
 
 IMAGES = {"hero.png": (5, 3), "title screen.png": (4, 4), "ui.button.png": (2, 7)}
 # What the converter's --out-dir form writes for the consumer's sources, by folder.
@@ -180,6 +184,39 @@ class CMakePackageTest(unittest.TestCase):
         self.assertIn(f"OrvantisKelmrane_DIR:PATH={package_dir(moved)}\n", cache)
         self.build(build)
         self.assert_matches_reference(build)
+
+    def test_c_and_cxx_games_load_what_the_converter_wrote(self):
+        build = os.path.join(self.dir, "build-reader")
+        configured = self.configure(READER_CONSUMER, build, self.prefix)
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        self.build(build)
+        image = check_run([os.path.join(build, "load_c"), os.path.join(build, "assets", "hero.dat")])
+        self.assertEqual(image.stdout, LOADED_IMAGE)
+        sound = check_run([os.path.join(build, "load_cxx"), os.path.join(build, "assets", "theme.snd")])
+        self.assertEqual(sound.stdout, LOADED_SOUND)
+        # A file cut inside its header is a named result, not a crash.
+        cut = os.path.join(self.dir, "cut.dat")
+        with open(cut, "wb") as f:
+            f.write(b"\x05\x00\x00")
+        result = run([os.path.join(build, "load_c"), cut])
+        self.assertEqual((result.returncode, result.stdout), (1, "shorter than the 8-byte header\n"))
+
+    def test_pkg_config_gives_the_reader_from_wherever_the_tree_is(self):
+        moved = os.path.join(self.dir, "pkg-config", "moved")
+        install(os.path.join(self.dir, "pkg-config", "first"))
+        os.rename(os.path.join(self.dir, "pkg-config", "first"), moved)
+        modules = os.path.join(moved, "share", "pkgconfig")
+        text = read(os.path.join(modules, "orvantis-kelmrane-data-file.pc")).decode()
+        self.assertNotIn(self.dir, text)
+        env = dict(os.environ, PKG_CONFIG_PATH=modules)
+        cflags = check_run(["pkg-config", "--cflags", "orvantis-kelmrane-data-file"], env=env).stdout.split()
+        self.assertEqual(check_run(["pkg-config", "--modversion", "orvantis-kelmrane-data-file"], env=env).stdout,
+                         "1.0.0\n")
+        program = os.path.join(self.dir, "pkg-config", "load_c")
+        check_run(["cc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", *cflags,
+                   os.path.join(READER_CONSUMER, "load.c"), "-o", program])
+        loaded = check_run([program, os.path.join(self.reference, "assets", "hero.dat")])
+        self.assertEqual(loaded.stdout, LOADED_IMAGE)
 
     def write_project(self, name, body):
         folder = os.path.join(self.dir, "projects", name)
