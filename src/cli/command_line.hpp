@@ -13,6 +13,9 @@ struct Conversion {
 };
 
 struct ConvertRequest {
+    bool info = false;               // describe infoFiles instead of converting
+    std::vector<std::string> infoFiles;
+    bool json = false;               // info as one JSON object per file
     Direction direction = Direction::Encrypt;
     MediaKind kind = MediaKind::Image;
     std::vector<Conversion> conversions;

@@ -1,7 +1,7 @@
 """Every #include in src/ points down or sideways, never up: app -> panels -> playback and
 preview -> datafiles -> codecs, with desktop and imgui_sfml beside app and the command line beside
 the window. A change to the window then cannot break the converter, and the command line stays free
-of the display.
+of the display; it shares the preview's facts (no ImGui there) for its info command.
 
 Usage: check_includes.py SRC_DIR
 """
@@ -20,7 +20,7 @@ ALLOWED = {
     "imgui_sfml": set(),
     "panels": {"playback", "preview", "datafiles", "codecs", "desktop"},
     "app": {"panels", "playback", "preview", "datafiles", "codecs", "desktop", "imgui_sfml"},
-    "cli": {"datafiles", "codecs"},
+    "cli": {"preview", "datafiles", "codecs"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
