@@ -23,6 +23,11 @@ const char* const kUsage =
     "  --verbose      print each file converted on standard output\n"
     "  --quiet        no progress line (shown on standard error when it is a terminal)\n"
     "  --json         info: one JSON object per file, one per line\n"
+    "  --flip-y       image: the data file's rows bottom to top (OpenGL's texture origin), in\n"
+    "                 either direction\n"
+    "  --premultiply  encrypt image: colour multiplied by alpha (rounded as Pillow's RGBa)\n"
+    "  --unpremultiply\n"
+    "                 decrypt image: colour divided by alpha, as from Pillow's RGBa\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -104,6 +109,12 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             request.quiet = true;
         } else if (arg == "--json") {
             request.json = true;
+        } else if (arg == "--flip-y") {
+            request.imageOptions.flipY = true;
+        } else if (arg == "--premultiply") {
+            request.imageOptions.premultiply = true;
+        } else if (arg == "--unpremultiply") {
+            request.imageOptions.unpremultiply = true;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!hasValue || !parseJobs(args[++i], request.jobs))
                 return usageError(arg + " needs a whole number of at least 1");
@@ -128,6 +139,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     }
 
     if (!positional.empty() && positional[0] == "info") {
+        const ImageDataOptions& options = request.imageOptions;
+        if (options.flipY || options.premultiply || options.unpremultiply)
+            return usageError("info converts nothing: no --flip-y, --premultiply or --unpremultiply");
         if (haveOutDir || haveExtension)
             return usageError("info writes nothing: no --out-dir or --ext");
         if (positional.size() < 2)
@@ -154,6 +168,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     else
         return usageError("unknown kind " + positional[1] + " (image or audio)");
     const std::vector<std::string> files(positional.begin() + 2, positional.end());
+    const ImageDataOptions& options = request.imageOptions;
+    if (request.kind == MediaKind::Audio && (options.flipY || options.premultiply || options.unpremultiply))
+        return usageError("--flip-y, --premultiply and --unpremultiply go with image");
+    if (options.premultiply && request.direction != Direction::Encrypt)
+        return usageError("--premultiply goes with encrypt (decrypt takes --unpremultiply)");
+    if (options.unpremultiply && request.direction != Direction::Decrypt)
+        return usageError("--unpremultiply goes with decrypt (encrypt takes --premultiply)");
 
     if (!haveOutDir) {
         if (haveExtension)

@@ -1,5 +1,6 @@
 #include "image_data.hpp"
 
+#include "alpha.hpp"
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/open_file.hpp"
 #include "image_data_layout.hpp"
@@ -7,6 +8,7 @@
 
 #include "orvantis_kelmrane/data_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -16,11 +18,13 @@ namespace {
 
 // The data file's pixel rows, handed to an encoder block by block in whatever order it asks.
 // Bytes the file lacks read as zeros (transparent black); a failed read stops the encoder. Each
-// request first reports the rows handed out before as done and honours a cancel request.
+// request first reports the rows handed out before as done and honours a cancel request. A
+// flipped file's block is the same rows read from the end and turned over.
 class PixelRows {
 public:
-    PixelRows(std::FILE* file, std::uint32_t width, ConversionProgress* progress)
-        : file_(file), rowBytes_(std::uint64_t{width} * 4), progress_(progress)
+    PixelRows(std::FILE* file, std::uint32_t width, std::uint32_t height, const ImageDataOptions& options,
+              ConversionProgress* progress)
+        : file_(file), rowBytes_(std::uint64_t{width} * 4), height_(height), options_(options), progress_(progress)
     {
     }
 
@@ -32,7 +36,8 @@ public:
             return false;
         }
         rowsHanded_ += count;
-        const std::uint64_t offset = kImageHeaderBytes + first * rowBytes_;
+        const std::uint32_t fileFirst = options_.flipY ? height_ - first - count : first;
+        const std::uint64_t offset = kImageHeaderBytes + fileFirst * rowBytes_;
         const std::uint64_t wanted = count * rowBytes_;
         std::uint64_t got = 0;
         if (offset < end_) {
@@ -48,14 +53,26 @@ public:
             }
         }
         std::memset(pixels + got, 0, static_cast<std::size_t>(wanted - got));
+        if (options_.flipY)
+            turnOver(pixels, count);
+        if (options_.unpremultiply)
+            unpremultiplyRows(pixels, wanted / 4);
         return true;
     }
 
     bool cancelled() const { return cancelled_; }
 
 private:
+    void turnOver(unsigned char* pixels, std::uint32_t count) const
+    {
+        for (std::uint32_t top = 0, bottom = count - 1; top < bottom; ++top, --bottom)
+            std::swap_ranges(pixels + top * rowBytes_, pixels + (top + 1) * rowBytes_, pixels + bottom * rowBytes_);
+    }
+
     std::FILE* file_;
     std::uint64_t rowBytes_;
+    std::uint32_t height_;
+    ImageDataOptions options_;
     ConversionProgress* progress_;
     std::uint64_t position_ = kImageHeaderBytes;
     std::uint64_t end_ = std::numeric_limits<std::uint64_t>::max();  // where the file was found to end
@@ -66,6 +83,12 @@ private:
 }  // namespace
 
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target, ConversionProgress* progress)
+{
+    return dataToImageFileWith({}, source, target, progress);
+}
+
+ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
+                                 ConversionProgress* progress)
 {
     const FileHandle in = openFile(source, "rb");
     if (!in)
@@ -92,7 +115,7 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
     FileHandle out = openFile(temporary, "wb");
     if (!out)
         return ImageOutcome::ImageNotSaved;
-    PixelRows rows(in.get(), width, progress);
+    PixelRows rows(in.get(), width, height, options, progress);
     const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows));
     // Closing flushes the last bytes: a full disk may show only here.
     const bool closed = std::fclose(out.release()) == 0;

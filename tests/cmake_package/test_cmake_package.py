@@ -194,6 +194,25 @@ class CMakePackageTest(unittest.TestCase):
         self.assertEqual(image.stdout, LOADED_IMAGE)
         sound = check_run([os.path.join(build, "load_cxx"), os.path.join(build, "assets", "theme.snd")])
         self.assertEqual(sound.stdout, LOADED_SOUND)
+        # FLIP_Y and PREMULTIPLY: rows bottom to top, colour x alpha / 255 rounded; the same bytes
+        # as the converter's options, both ways.
+        rows = [photo_pixels(5, 3)[y * 20:(y + 1) * 20] for y in range(3)]
+        flipped = b"".join(reversed(rows))
+        premultiplied = bytearray(flipped)
+        for i in range(0, len(premultiplied), 4):
+            for c in range(3):
+                product = premultiplied[i + c] * premultiplied[i + 3] + 128
+                premultiplied[i + c] = ((product >> 8) + product) >> 8
+        self.assertEqual(read(os.path.join(build, "gl", "hero.dat")), struct.pack("<II", 5, 3) + premultiplied)
+        by_hand = os.path.join(self.dir, "reader-by-hand")
+        os.makedirs(by_hand)
+        check_run([self.convert, "decrypt", "image", "--flip-y", "--unpremultiply",
+                   os.path.join(self.assets, "logo.dat"), os.path.join(by_hand, "logo.png")])
+        self.assertEqual(read(os.path.join(build, "gl-previews", "logo.png")), read(os.path.join(by_hand, "logo.png")))
+        plain = os.path.join(by_hand, "plain.png")
+        check_run([self.convert, "decrypt", "image", os.path.join(self.assets, "logo.dat"), plain])
+        self.assertNotEqual(read(plain), read(os.path.join(by_hand, "logo.png")), "the options changed nothing")
+
         # A file cut inside its header is a named result, not a crash.
         cut = os.path.join(self.dir, "cut.dat")
         with open(cut, "wb") as f:
@@ -249,6 +268,14 @@ class CMakePackageTest(unittest.TestCase):
             ("same-name-twice",
              "KIND image DIRECTION encrypt OUTPUT_DIRECTORY out SOURCES ${ASSETS}/hero.png ${ASSETS}/sub/hero.png",
              "would be written from both"),
+            ("premultiply-on-decrypt",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION png PREMULTIPLY SOURCES ${ASSETS}/logo.dat",
+             "PREMULTIPLY goes with DIRECTION encrypt"),
+            ("unpremultiply-on-encrypt",
+             "KIND image DIRECTION encrypt OUTPUT_DIRECTORY out UNPREMULTIPLY SOURCES ${ASSETS}/hero.png",
+             "UNPREMULTIPLY goes with DIRECTION decrypt"),
+            ("flip-audio", "KIND audio DIRECTION encrypt OUTPUT_DIRECTORY out FLIP_Y SOURCES ${ASSETS}/theme.wav",
+             "FLIP_Y, PREMULTIPLY and UNPREMULTIPLY go with KIND image"),
             ("onto-itself",
              "KIND image DIRECTION decrypt OUTPUT_DIRECTORY ${ASSETS} EXTENSION dat SOURCES ${ASSETS}/logo.dat",
              "would be written over itself"),
