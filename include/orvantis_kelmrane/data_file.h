@@ -289,12 +289,12 @@ static inline ok_data_result ok_data_read_audio_file(FILE* file, uint64_t file_b
 
 /* row_count rows from first_row into out (row_count x width x 4 bytes), read from the file's
  * position, which must be where first_row starts: rows are read in order. Bytes the file lacks
- * are zeros (transparent black). */
+ * are zeros (transparent black). No rows need no buffer. */
 static inline ok_data_result ok_data_read_image_rows(FILE* file, const ok_data_image* image, uint32_t first_row,
                                                      uint32_t row_count, unsigned char* out)
 {
     uint64_t offset, wanted, present = 0, i;
-    if (!file || !image || !out)
+    if (!file || !image || (row_count && !out))
         return OK_DATA_NO_INPUT;
     if (first_row > image->height || row_count > image->height - first_row)
         return OK_DATA_OUT_OF_RANGE;
@@ -312,12 +312,13 @@ static inline ok_data_result ok_data_read_image_rows(FILE* file, const ok_data_i
 }
 
 /* count samples from sample first as native int16_t, read from the file's position, which must
- * be where sample first starts. bytes is the caller's scratch of 2 x count bytes. */
+ * be where sample first starts. bytes is the caller's scratch of 2 x count bytes; no samples need
+ * no buffers. */
 static inline ok_data_result ok_data_read_samples(FILE* file, const ok_data_audio* audio, uint64_t first,
                                                   size_t count, unsigned char* bytes, int16_t* out)
 {
     size_t i;
-    if (!file || !audio || !bytes || !out)
+    if (!file || !audio || (count && (!bytes || !out)))
         return OK_DATA_NO_INPUT;
     if (first > audio->sample_count || count > audio->sample_count - first || count > SIZE_MAX / 2)
         return OK_DATA_OUT_OF_RANGE;

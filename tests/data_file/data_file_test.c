@@ -236,6 +236,8 @@ static void check_file_shorter_than_said(void)
     file = file_of(bytes, 12);
     CHECK(ok_data_read_audio_file(file, 24, &audio) == OK_DATA_OK, "audio header whole");
     CHECK(ok_data_read_samples(file, &audio, 0, 8, row, samples) == OK_DATA_READ_FAILED, "samples cut");
+    CHECK(ok_data_read_samples(file, &audio, 0, 0, NULL, NULL) == OK_DATA_OK, "no samples into nothing");
+    CHECK(ok_data_read_samples(file, &audio, 0, 1, NULL, samples) == OK_DATA_NO_INPUT, "samples without scratch");
     fclose(file);
 }
 
