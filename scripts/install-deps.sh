@@ -18,7 +18,7 @@ test_packages=(
   libasound2-plugins alsa-utils
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
-  qemu-user gcc-s390x-linux-gnu libc6-dev-s390x-cross
+  qemu-user gcc-s390x-linux-gnu libc6-dev-s390x-cross python3-numpy
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
 )
