@@ -7,6 +7,7 @@
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
 //     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
+//     image-to-data-flipped SRC DST
 //     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
 //     sfml-image-load SRC     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
@@ -85,6 +86,17 @@ Job imageToData(const std::string& source, const std::string& target)
     return [=](benchmark::State& state) {
         for (auto _ : state)
             check(state, imageFileToData(source, target), ImageOutcome::Encrypted);
+    };
+}
+
+// Image to Data with --flip-y: the rows written at their place from the end of the file.
+Job imageToDataFlipped(const std::string& source, const std::string& target)
+{
+    ImageDataOptions flipped;
+    flipped.flipY = true;
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, imageFileToDataWith(flipped, source, target), ImageOutcome::Encrypted);
     };
 }
 
@@ -361,6 +373,8 @@ Job makeJob(const std::vector<std::string>& args)
     if (args.size() == 3) {
         if (job == "image-to-data")
             return imageToData(args[1], args[2]);
+        if (job == "image-to-data-flipped")
+            return imageToDataFlipped(args[1], args[2]);
         if (job == "data-to-image")
             return dataToImage(args[1], args[2]);
         if (job == "audio-to-data")

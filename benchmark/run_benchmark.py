@@ -219,6 +219,10 @@ def define_jobs(build, inputs, scratch, only=""):
             add("image-to-data", f"Image to Data {size}² {fmt.upper()}", src, data_out,
                 ["image-load", src], ["write-bytes", str(os.path.getsize(data)), data_out],
                 image_peers("image-to-data", size, fmt, src, data_out, bench), data)
+            # --flip-y against the same floor: its rows go to their place from the end of the file.
+            # No peer flips while it converts to raw RGBA.
+            add("image-to-data-flipped", f"Image to Data {size}² {fmt.upper()} --flip-y", src, data_out,
+                ["image-load", src], ["write-bytes", str(os.path.getsize(data)), data_out], {}, data)
         for fmt in IMAGE_FORMATS:
             out = str(scratch / f"out.{fmt}")
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
@@ -242,8 +246,9 @@ def define_jobs(build, inputs, scratch, only=""):
 
 
 def image_labels():
-    return [f"{direction} {size}² {fmt.upper()}" for direction in ("Image to Data", "Data to Image")
-            for size in IMAGE_SIZES for fmt in IMAGE_FORMATS]
+    return [f"{direction} {size}² {fmt.upper()}{flag}" for direction in ("Image to Data", "Data to Image")
+            for size in IMAGE_SIZES for fmt in IMAGE_FORMATS
+            for flag in (("", " --flip-y") if direction == "Image to Data" else ("",))]
 
 
 def remove_outputs(out):
@@ -298,7 +303,7 @@ def summarise(job, result, idle_peak):
     m = result["medians"]
     ours = m["ours"]
     peers = {name: m[name] for name in job["peers"]}
-    fastest = min((name for name in peers if name != "SFML"), key=lambda name: peers[name].wall_s)
+    fastest = min((name for name in peers if name != "SFML"), key=lambda name: peers[name].wall_s, default=None)
     if job["direction"] in ("audio-to-data", "data-to-audio"):
         memory_limit = idle_peak + AUDIO_BOUND_MIB
     else:
@@ -310,7 +315,7 @@ def summarise(job, result, idle_peak):
         "over_floor_cpu": ours.job_cpu_s / (m["codec"].job_cpu_s + m["io"].job_cpu_s),
         "peers_s": {name: peers[name].wall_s for name in peers},
         "peers_cpu_s": {name: peers[name].cpu_s for name in peers},
-        "fastest_peer": fastest, "over_peer": ours.wall_s / peers[fastest].wall_s,
+        "fastest_peer": fastest, "over_peer": ours.wall_s / peers[fastest].wall_s if fastest else None,
         "ours_peak_mib": ours.peak_mib, "codec_peak_mib": m["codec"].peak_mib, "memory_limit_mib": memory_limit,
         "payload_mib": job["payload_mib"], "peers_peak_mib": {name: peers[name].peak_mib for name in peers},
         "sizes": result["sizes"] if job["encoded"] else {}, "samples": result["samples"],
@@ -361,6 +366,11 @@ def ratio(value, limit=None):
     return f"**{text}**" if limit and value > limit else text
 
 
+def peer_ratio(r):
+    """Ours over the fastest peer, or – for a job no peer does."""
+    return f"{ratio(r['over_peer'])} ({r['fastest_peer']})" if r["fastest_peer"] else "–"
+
+
 def markdown(rows, batch, idle_peak, fresh_s):
     peer_header = " | ".join(PEER_NAMES)
     peer_align = "---:|" * len(PEER_NAMES)
@@ -381,7 +391,7 @@ def markdown(rows, batch, idle_peak, fresh_s):
         lines.append(
             f"| {r['label']} | {r['rounds']} | {seconds(r['ours_s'])} | {seconds(r['codec_s'])} | {seconds(r['io_s'])} "
             f"| {ratio(r['over_floor'], FLOOR_LIMIT)} | {ratio(r['over_floor_cpu'], FLOOR_LIMIT)} "
-            f"| {seconds(r['ours_process_s'])} | {peers} | {ratio(r['over_peer'])} ({r['fastest_peer']}) |")
+            f"| {seconds(r['ours_process_s'])} | {peers} | {peer_ratio(r)} |")
     audio = [r for r in rows if r["audio"]]
     if audio:
         lines += [
@@ -431,7 +441,8 @@ def plot(rows, results):
     data = results / "ratios.dat"
     with open(data, "w") as f:
         for r in rows:
-            f.write(f"\"{r['label']}\" {r['over_floor']:.4f} {r['over_peer']:.4f}\n")
+            over_peer = f"{r['over_peer']:.4f}" if r["fastest_peer"] else "NaN"
+            f.write(f"\"{r['label']}\" {r['over_floor']:.4f} {over_peer}\n")
     script = f"""
 set terminal pngcairo size 1400,700 font ",10"
 set output "{results / 'ratios.png'}"
@@ -475,7 +486,7 @@ def main():
         print(f"{job['label']} ...", end=" ", flush=True)
         row = summarise(job, run_job(job, args.rounds), idle_peak)
         print(f"ours {seconds(row['ours_s'])} s, ours/floor {row['over_floor']:.3f}, "
-              f"ours/{row['fastest_peer']} {row['over_peer']:.2f}", flush=True)
+              f"ours/fastest peer {peer_ratio(row)}", flush=True)
         rows.append(row)
     batch = [] if args.no_batch else run_batch(build, inputs, scratch, results)
 

@@ -2,7 +2,7 @@
 # Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
 # The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list, preview
-# and one per image format with a decoder fuzzed alone (qoi, webp, tiff), all by default.
+# data_file, and one per image format with a decoder fuzzed alone (qoi, webp, tiff), all by default.
 # A crash, a failed check, a leak, an input slower than 10 s or over 2 GiB fails the run; the
 # input that did it is kept in build-fuzz/artifacts/<target>/. The corpus found so far stays in
 # build-fuzz/corpus/<target>/, so a later run starts where this one ended. A longer run, e.g.
@@ -11,7 +11,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 image_formats=(qoi webp tiff)
-all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview "${image_formats[@]}")
+all_targets=(data_to_image data_to_audio audio_to_data image_to_data uri_list preview data_file "${image_formats[@]}")
 targets=("${@:2}")
 if ((${#targets[@]} == 0)); then
   targets=("${all_targets[@]}")
@@ -54,6 +54,14 @@ mkdir -p build-fuzz/seeds/preview
 for kind in data_to_image data_to_audio audio_to_data image_to_data; do
   for seed in build-fuzz/seeds/$kind/*; do
     cp "$seed" "build-fuzz/seeds/preview/${kind}_$(basename "$seed")"
+  done
+done
+
+# The games' reader starts from both kinds of data file.
+mkdir -p build-fuzz/seeds/data_file
+for kind in data_to_image data_to_audio; do
+  for seed in build-fuzz/seeds/$kind/*; do
+    cp "$seed" "build-fuzz/seeds/data_file/${kind}_$(basename "$seed")"
   done
 done
 

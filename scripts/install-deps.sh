@@ -20,6 +20,7 @@ test_packages=(
   clang libclang-rt-14-dev valgrind
   libjpeg-turbo-progs
   libqoi-dev ffmpeg webp libtiff-tools libsox-fmt-base flac vorbis-tools
+  qemu-user gcc-s390x-linux-gnu libc6-dev-s390x-cross
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
   ffmpeg opus-tools python3-numpy

@@ -31,6 +31,11 @@ audio_inputs=("$seeds"/audio_to_data/* build-fuzz/corpus/audio_to_data/*)
 echo "replaying ${#audio_inputs[@]} Audio to Data inputs under valgrind"
 TMPDIR=$seeds "${memcheck[@]}" build/tests/replay_audio_to_data "${audio_inputs[@]}"
 
+# The games' data file reader, and the conversions its oracle runs, on both kinds of data file.
+reader_inputs=("$seeds"/data_to_image/* "$seeds"/data_to_audio/* build-fuzz/corpus/data_file/*)
+echo "replaying ${#reader_inputs[@]} data file reader inputs under valgrind"
+TMPDIR=$seeds "${memcheck[@]}" build/tests/replay_data_file "${reader_inputs[@]}"
+
 # Image to Data replays whole folders: the decoder tests' fixtures and the corpus, if any yet.
 /usr/bin/python3 tests/codecs/make_fixtures.py "$seeds/image_fixtures"
 image_folders=("$seeds/image_fixtures")

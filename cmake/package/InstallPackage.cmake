@@ -13,3 +13,10 @@ install(FILES
   ${CMAKE_CURRENT_LIST_DIR}/OrvantisKelmraneDataFiles.cmake
   ${CMAKE_CURRENT_BINARY_DIR}/OrvantisKelmraneConfigVersion.cmake
   DESTINATION ${ok_package_dir})
+
+# The data file reader for builds without CMake: pkg-config --cflags orvantis-kelmrane-data-file.
+# A header alone is the same on every architecture, so the module goes to share/pkgconfig, and it
+# finds its prefix from its own folder.
+configure_file(${CMAKE_CURRENT_LIST_DIR}/orvantis-kelmrane-data-file.pc.in
+  ${CMAKE_CURRENT_BINARY_DIR}/orvantis-kelmrane-data-file.pc @ONLY)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/orvantis-kelmrane-data-file.pc DESTINATION ${CMAKE_INSTALL_DATADIR}/pkgconfig)

@@ -1,5 +1,6 @@
-# find_package(OrvantisKelmrane) gives the converter as OrvantisKelmrane::convert and
-# orvantis_kelmrane_add_data_files(). Every path is found from this file's own folder, so the
+# find_package(OrvantisKelmrane) gives the converter as OrvantisKelmrane::convert,
+# orvantis_kelmrane_add_data_files() and the data file reader's header as the INTERFACE target
+# OrvantisKelmrane::data_file (orvantis_kelmrane/data_file.h, C99 and C++). Every path is found from this file's own folder, so the
 # installed tree can be moved.
 if(CMAKE_VERSION VERSION_LESS 3.20)
   set(OrvantisKelmrane_FOUND FALSE)

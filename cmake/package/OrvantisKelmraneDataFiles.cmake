@@ -1,5 +1,6 @@
 # orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt
-#                                  OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] SOURCES <file>...)
+#                                  OUTPUT_DIRECTORY <dir> [EXTENSION <ext>]
+#                                  [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] SOURCES <file>...)
 #
 # Converts each source with OrvantisKelmrane::convert into <dir>/<name without its last
 # extension>.<ext>, as the converter's --out-dir form names it. EXTENSION defaults to dat for
@@ -7,10 +8,12 @@
 # command, so a build converts only the files that changed (or all of them when the converter
 # did) and runs as many at once as it runs jobs. <name> is a custom target, part of ALL, that
 # depends on every file written. Relative sources are taken from the current source folder, a
-# relative <dir> from the current binary folder.
+# relative <dir> from the current binary folder. FLIP_Y (images, either direction), PREMULTIPLY
+# (encrypt image) and UNPREMULTIPLY (decrypt image) are the converter's --flip-y, --premultiply
+# and --unpremultiply.
 function(orvantis_kelmrane_add_data_files)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION" "SOURCES")
-  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] SOURCES <file>...)")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "FLIP_Y;PREMULTIPLY;UNPREMULTIPLY" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION" "SOURCES")
+  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] SOURCES <file>...)")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvantis_kelmrane_add_data_files: unexpected arguments ${arg_UNPARSED_ARGUMENTS}; use ${usage}")
   endif()
@@ -25,6 +28,26 @@ function(orvantis_kelmrane_add_data_files)
   if(NOT arg_DIRECTION MATCHES "^(encrypt|decrypt)$")
     message(FATAL_ERROR "orvantis_kelmrane_add_data_files: DIRECTION is ${arg_DIRECTION}, not encrypt or decrypt")
   endif()
+
+  set(options "")
+  if(arg_FLIP_Y OR arg_PREMULTIPLY OR arg_UNPREMULTIPLY)
+    if(NOT arg_KIND STREQUAL "image")
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: FLIP_Y, PREMULTIPLY and UNPREMULTIPLY go with KIND image")
+    endif()
+    if(arg_PREMULTIPLY AND NOT arg_DIRECTION STREQUAL "encrypt")
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: PREMULTIPLY goes with DIRECTION encrypt (decrypt takes UNPREMULTIPLY)")
+    endif()
+    if(arg_UNPREMULTIPLY AND NOT arg_DIRECTION STREQUAL "decrypt")
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: UNPREMULTIPLY goes with DIRECTION decrypt (encrypt takes PREMULTIPLY)")
+    endif()
+  endif()
+  foreach(option FLIP_Y PREMULTIPLY UNPREMULTIPLY)
+    if(arg_${option})
+      string(TOLOWER "--${option}" flag)
+      string(REPLACE "_" "-" flag "${flag}")
+      list(APPEND options "${flag}")
+    endif()
+  endforeach()
 
   set(extension "${arg_EXTENSION}")
   if(NOT DEFINED arg_EXTENSION AND NOT "EXTENSION" IN_LIST arg_KEYWORDS_MISSING_VALUES)
@@ -59,7 +82,7 @@ function(orvantis_kelmrane_add_data_files)
     cmake_path(GET source FILENAME shown)
     add_custom_command(OUTPUT "${output}"
       COMMAND "${CMAKE_COMMAND}" -E make_directory "${output_dir}"
-      COMMAND OrvantisKelmrane::convert ${arg_DIRECTION} ${arg_KIND} "${source}" "${output}"
+      COMMAND OrvantisKelmrane::convert ${arg_DIRECTION} ${arg_KIND} ${options} "${source}" "${output}"
       DEPENDS "${source}" OrvantisKelmrane::convert
       COMMENT "Converting ${shown} to ${name}.${extension}"
       VERBATIM)

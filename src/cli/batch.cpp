@@ -33,8 +33,9 @@ Result convert(const ConvertRequest& request, const Conversion& conversion, Conv
 {
     const bool encrypt = request.direction == Direction::Encrypt;
     if (request.kind == MediaKind::Image) {
-        const ImageOutcome outcome = encrypt ? imageFileToData(conversion.source, conversion.target, progress)
-                                             : dataToImageFile(conversion.source, conversion.target, progress);
+        const ImageDataOptions& options = request.imageOptions;
+        const ImageOutcome outcome = encrypt ? imageFileToDataWith(options, conversion.source, conversion.target, progress)
+                                             : dataToImageFileWith(options, conversion.source, conversion.target, progress);
         std::string message = imageOutcomeText(outcome);
         if (*imageOutcomeReason(outcome))
             message += std::string(" (") + imageOutcomeReason(outcome) + ")";

@@ -9,9 +9,12 @@
 const char* const kUsage =
     "Usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
     "  or:  orvantis-kelmrane-convert encrypt|decrypt image|audio --out-dir DIR [--ext EXT] FILE...\n"
+    "  or:  orvantis-kelmrane-convert info [--json] FILE...\n"
     "\n"
     "Turns images and sounds into data files (encrypt) and data files back into images and\n"
-    "sounds (decrypt), exactly as the Orvantis-Kelmrane window does.\n"
+    "sounds (decrypt), exactly as the Orvantis-Kelmrane window does. info says what each FILE\n"
+    "is, as the window's preview does: an image's format and size, a sound's rate, channels and\n"
+    "duration, and a data file read both as an image and as audio, with which reading fits.\n"
     "\n"
     "  --out-dir DIR  write each FILE as DIR/<name without its last extension>.<EXT>\n"
     "  --ext EXT      extension of the files written: default dat for encrypt; required for\n"
@@ -20,10 +23,17 @@ const char* const kUsage =
     "  -j N           run up to N conversions at once (default: the number of cores)\n"
     "  --verbose      print each file converted on standard output\n"
     "  --quiet        no progress line (shown on standard error when it is a terminal)\n"
+    "  --json         info: one JSON object per file, one per line\n"
+    "  --flip-y       image: the data file's rows bottom to top (OpenGL's texture origin), in\n"
+    "                 either direction\n"
+    "  --premultiply  encrypt image: colour multiplied by alpha (rounded as Pillow's RGBa)\n"
+    "  --unpremultiply\n"
+    "                 decrypt image: colour divided by alpha, as from Pillow's RGBa\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
-    "Exit status: 0 when every file converted, 1 when any failed, 2 for usage errors.\n";
+    "Exit status: 0 when every file converted, 1 when any failed, 2 for usage errors; for\n"
+    "info, 1 when a file is missing or unreadable or no conversion takes it.\n";
 
 namespace {
 
@@ -98,6 +108,14 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             request.verbose = true;
         } else if (arg == "--quiet" || arg == "-q") {
             request.quiet = true;
+        } else if (arg == "--json") {
+            request.json = true;
+        } else if (arg == "--flip-y") {
+            request.imageOptions.flipY = true;
+        } else if (arg == "--premultiply") {
+            request.imageOptions.premultiply = true;
+        } else if (arg == "--unpremultiply") {
+            request.imageOptions.unpremultiply = true;
         } else if (arg == "-j" || arg == "--jobs") {
             if (!hasValue || !parseJobs(args[++i], request.jobs))
                 return usageError(arg + " needs a whole number of at least 1");
@@ -121,6 +139,21 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
         }
     }
 
+    if (!positional.empty() && positional[0] == "info") {
+        const ImageDataOptions& options = request.imageOptions;
+        if (options.flipY || options.premultiply || options.unpremultiply)
+            return usageError("info converts nothing: no --flip-y, --premultiply or --unpremultiply");
+        if (haveOutDir || haveExtension)
+            return usageError("info writes nothing: no --out-dir or --ext");
+        if (positional.size() < 2)
+            return usageError("give the files for info");
+        request.info = true;
+        request.infoFiles.assign(positional.begin() + 1, positional.end());
+        result.status = ParseStatus::Run;
+        return result;
+    }
+    if (request.json)
+        return usageError("--json goes with info");
     if (positional.size() < 2)
         return usageError("say encrypt or decrypt, then image or audio");
     if (positional[0] == "encrypt")
@@ -128,7 +161,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     else if (positional[0] == "decrypt")
         request.direction = Direction::Decrypt;
     else
-        return usageError("unknown direction " + positional[0] + " (encrypt or decrypt)");
+        return usageError("unknown direction " + positional[0] + " (encrypt or decrypt, or info)");
     if (positional[1] == "image")
         request.kind = MediaKind::Image;
     else if (positional[1] == "audio")
@@ -136,6 +169,13 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     else
         return usageError("unknown kind " + positional[1] + " (image or audio)");
     const std::vector<std::string> files(positional.begin() + 2, positional.end());
+    const ImageDataOptions& options = request.imageOptions;
+    if (request.kind == MediaKind::Audio && (options.flipY || options.premultiply || options.unpremultiply))
+        return usageError("--flip-y, --premultiply and --unpremultiply go with image");
+    if (options.premultiply && request.direction != Direction::Encrypt)
+        return usageError("--premultiply goes with encrypt (decrypt takes --unpremultiply)");
+    if (options.unpremultiply && request.direction != Direction::Decrypt)
+        return usageError("--unpremultiply goes with decrypt (encrypt takes --premultiply)");
 
     if (!haveOutDir) {
         if (haveExtension)

@@ -1,6 +1,8 @@
 #pragma once
 // The command line of orvantis-kelmrane-convert, read into one request.
 
+#include "datafiles/image_data.hpp"
+
 #include <string>
 #include <vector>
 
@@ -13,6 +15,9 @@ struct Conversion {
 };
 
 struct ConvertRequest {
+    bool info = false;               // describe infoFiles instead of converting
+    std::vector<std::string> infoFiles;
+    bool json = false;               // info as one JSON object per file
     Direction direction = Direction::Encrypt;
     MediaKind kind = MediaKind::Image;
     std::vector<Conversion> conversions;
@@ -20,6 +25,7 @@ struct ConvertRequest {
     unsigned jobs = 1;
     bool verbose = false;
     bool quiet = false;  // no progress line, even on a terminal
+    ImageDataOptions imageOptions;
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError, Clash };

@@ -1,8 +1,10 @@
-// orvantis-kelmrane-convert: the window's four conversions for scripts and build systems.
+// orvantis-kelmrane-convert: the window's four conversions for scripts and build systems, and
+// what the window's preview says of a file.
 // Needs no display and no sound device.
 
 #include "batch.hpp"
 #include "command_line.hpp"
+#include "file_info.hpp"
 #include "version.hpp"
 
 #include <cstdio>
@@ -33,6 +35,8 @@ int main(int argc, char** argv)
     case ParseStatus::Run:
         break;
     }
+    if (parsed.request.info)
+        return runInfo(parsed.request.infoFiles, parsed.request.json);
     if (!parsed.request.outDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::u8path(parsed.request.outDir), error);

@@ -1,7 +1,6 @@
 #include "audio_data.hpp"
 
 #include "audio_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
 #include "data_to_flac.hpp"
 #include "decode_split.hpp"
@@ -11,6 +10,8 @@
 #include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/wav_writer.hpp"
 #include "target_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
@@ -175,16 +176,19 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     if (static_cast<std::uint64_t>(length) < kAudioHeaderBytes)
         return AudioOutcome::HeaderTooShort;
 
-    unsigned char header[kAudioHeaderBytes];
+    unsigned char header[OK_DATA_HEADER_BYTES];
     input.seekg(0);
     if (!input.read(reinterpret_cast<char*>(header), sizeof header))
         return AudioOutcome::SourceNotReadable;
-    const std::uint32_t sampleRate = getU32le(header);
-    const std::uint32_t channelCount = getU32le(header + 4);
+    // A rate or channel count of 0 is refused below with every other format SFML has no use for.
+    ok_data_audio audio{};
+    ok_data_audio_header(header, &audio);
+    ok_data_audio_fit_length(&audio, static_cast<std::uint64_t>(length));
+    const std::uint32_t sampleRate = audio.sample_rate;
+    const std::uint32_t channelCount = audio.channel_count;
 
     // A trailing odd byte is ignored, and so is an incomplete last frame.
-    const std::uint64_t sampleCount = (static_cast<std::uint64_t>(length) - kAudioHeaderBytes) / kBytesPerSample;
-    const std::uint64_t wholeFrameSamples = channelCount > 0 ? sampleCount - sampleCount % channelCount : 0;
+    const std::uint64_t wholeFrameSamples = audio.frame_count * channelCount;
     if (!audioFormatIsAccepted(wholeFrameSamples, sampleRate, channelCount))
         return AudioOutcome::FormatRefused;
     if (!targetIsWritable(target))

@@ -20,8 +20,19 @@ enum class ImageOutcome {
     Cancelled,          // either direction: stopped on request; no file written, the target as it was
 };
 
+// What a game's loader may want other than the file's plain layout; none of it by default.
+struct ImageDataOptions {
+    bool flipY = false;          // the data file's rows bottom to top (OpenGL's texture origin)
+    bool premultiply = false;    // Image to Data: colour multiplied by alpha
+    bool unpremultiply = false;  // Data to Image: colour divided by alpha
+};
+
 // Progress counts image rows; a cancel request is honoured between blocks of rows.
 ImageOutcome imageFileToData(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);
+ImageOutcome imageFileToDataWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
+                                 ConversionProgress* progress = nullptr);
+ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
+                                 ConversionProgress* progress = nullptr);

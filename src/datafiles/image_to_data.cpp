@@ -1,5 +1,6 @@
 #include "image_data.hpp"
 
+#include "alpha.hpp"
 #include "codecs/image/image_decoder.hpp"
 #include "io/open_file.hpp"
 #include "image_data_layout.hpp"
@@ -27,8 +28,9 @@ constexpr std::uint64_t kWriteBlockBytes = std::uint64_t{2} << 20;
 // as decoding a PNG of that size.
 class DataFileWriter final : public ImageRowSink {
 public:
-    DataFileWriter(const std::string& target, const std::string& path, ConversionProgress* progress)
-        : target_(target), path_(path), progress_(progress)
+    DataFileWriter(const std::string& target, const std::string& path, ConversionProgress* progress,
+                   const ImageDataOptions& options)
+        : target_(target), path_(path), progress_(progress), options_(options)
     {
     }
 
@@ -73,6 +75,9 @@ public:
             return fail(ImageOutcome::Cancelled);
         if (y >= height_)
             return fail(ImageOutcome::SourceNotImage);
+        // A flipped file takes its rows at their place from the end, so they stream just the same.
+        if (options_.flipY)
+            y = height_ - 1 - y;
         const std::uint32_t first = y - y % blockRows_;
         if (first != blockFirst_ && !flush())
             return fail(ImageOutcome::TargetNotWritable);
@@ -83,7 +88,10 @@ public:
         lowest_ = std::min(lowest_, y);
         highest_ = std::max(highest_, y);
         filled_ = true;
-        std::copy(rgba, rgba + rowBytes_, block_.data() + (y - first) * rowBytes_);
+        unsigned char* row = block_.data() + (y - first) * rowBytes_;
+        std::copy(rgba, rgba + rowBytes_, row);
+        if (options_.premultiply)
+            premultiplyRows(row, rowBytes_ / 4);
         reportDone(progress_, ++rowsDone_);
         return true;
     }
@@ -142,6 +150,7 @@ private:
     std::string target_;
     std::string path_;
     ConversionProgress* progress_;
+    ImageDataOptions options_;
     FileHandle out_;
     ImageOutcome outcome_ = ImageOutcome::Encrypted;
     std::uint32_t height_ = 0;
@@ -159,9 +168,9 @@ private:
 };
 
 ImageOutcome decodeInto(const std::string& source, const std::string& target, const std::string& temporary,
-                        ConversionProgress* progress)
+                        ConversionProgress* progress, const ImageDataOptions& options)
 {
-    DataFileWriter writer(target, temporary, progress);
+    DataFileWriter writer(target, temporary, progress, options);
     switch (decodeImageFile(source, writer)) {
     case DecodeResult::Decoded: return writer.finish();
     case DecodeResult::NotDecodable: return ImageOutcome::SourceNotImage;
@@ -175,10 +184,16 @@ ImageOutcome decodeInto(const std::string& source, const std::string& target, co
 
 ImageOutcome imageFileToData(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
+    return imageFileToDataWith({}, source, target, progress);
+}
+
+ImageOutcome imageFileToDataWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
+                                 ConversionProgress* progress)
+{
     const std::string temporary = temporaryPathBeside(target);
     ImageOutcome outcome = ImageOutcome::SourceTooLarge;
     try {
-        outcome = decodeInto(source, target, temporary, progress);
+        outcome = decodeInto(source, target, temporary, progress, options);
     } catch (const std::bad_alloc&) {
         // The decoders' buffers and the writer's block: an image this machine cannot hold.
     }

@@ -5,6 +5,8 @@
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data_layout.hpp"
 
+#include "orvantis_kelmrane/data_file.h"
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -36,19 +38,12 @@ bool readAt(std::FILE* file, std::uint64_t fileBytes, std::uint64_t offset, std:
     return true;
 }
 
-bool readHeader(std::FILE* file, std::uint32_t& first, std::uint32_t& second)
-{
-    unsigned char header[kImageHeaderBytes];
-    if (!readExactly(file, header, sizeof header))
-        return false;
-    first = getU32le(header);
-    second = getU32le(header + 4);
-    return true;
-}
-
 std::uint64_t audioFrames(std::uint64_t fileBytes, std::uint32_t channelCount)
 {
-    return channelCount == 0 ? 0 : (fileBytes - kImageHeaderBytes) / 2 / channelCount;
+    ok_data_audio audio{};
+    audio.channel_count = channelCount;
+    ok_data_audio_fit_length(&audio, fileBytes);
+    return audio.frame_count;
 }
 
 Thumbnail sampledThumbnail(std::FILE* file, std::uint64_t fileBytes, std::uint32_t width, std::uint32_t height,
@@ -104,7 +99,7 @@ Waveform sampledWaveform(std::FILE* file, std::uint64_t frames, std::uint32_t ch
             !readExactly(file, bytes.data(), static_cast<std::size_t>(count * 2)))
             break;
         for (std::uint64_t i = 0; i < count; ++i)
-            samples[i] = static_cast<std::int16_t>(getU16le(&bytes[i * 2]));
+            samples[i] = ok_data_sample_from_le(&bytes[i * 2]);
         envelope.addAt(first, samples.data(), count);
         reportDone(progress, column + 1);
     }
@@ -124,24 +119,26 @@ PreviewFacts previewImageData(const std::string& path, std::uint64_t fileBytes, 
     if (fileBytes < kImageHeaderBytes)
         return nothing(kShorterThanHeader);
     const FileHandle file = openFile(path, "rb");
-    PreviewFacts facts;
-    if (!file || !readHeader(file.get(), facts.width, facts.height))
+    ok_data_image image{};
+    const ok_data_result read = file ? ok_data_read_image_file(file.get(), fileBytes, &image) : OK_DATA_NO_INPUT;
+    if (read == OK_DATA_NO_INPUT || read == OK_DATA_READ_FAILED)
         return nothing(kNotReadable);
+    PreviewFacts facts;
     facts.kind = PreviewKind::ImageData;
     facts.format = "image data";
+    facts.width = image.width;
+    facts.height = image.height;
 
-    const std::uint64_t pixels = std::uint64_t{facts.width} * facts.height;
-    const std::uint64_t expected = kImageHeaderBytes + pixels * 4;
-    if (pixels == 0)
+    if (read == OK_DATA_ZERO_SIZE)
         facts.problem = "width or height 0: Data to Image writes no image";
-    else if (pixels > kMaxImagePixelCount)
+    else if (read == OK_DATA_TOO_LARGE)
         facts.problem = "width x height x 4 is beyond 32 bits: Data to Image refuses it";
-    else if (fileBytes < expected) {
+    else if (image.length == OK_DATA_SHORT) {
         facts.length = DataLength::Short;
-        facts.missingPixels = (expected - fileBytes + 3) / 4;
-    } else if (fileBytes > expected) {
+        facts.missingPixels = (image.pixel_bytes - image.present_bytes + 3) / 4;
+    } else if (image.length == OK_DATA_LONG) {
         facts.length = DataLength::Long;
-        facts.extraBytes = fileBytes - expected;
+        facts.extraBytes = image.extra_bytes;
     }
     if ((!facts.problem.empty() || facts.length != DataLength::Whole) &&
         looksLikeAudioHeader(facts.width, facts.height, fileBytes))
@@ -156,12 +153,16 @@ PreviewFacts previewAudioData(const std::string& path, std::uint64_t fileBytes, 
     if (fileBytes < kImageHeaderBytes)
         return nothing(kShorterThanHeader);
     const FileHandle file = openFile(path, "rb");
-    PreviewFacts facts;
-    if (!file || !readHeader(file.get(), facts.sampleRate, facts.channelCount))
+    ok_data_audio audio{};
+    const ok_data_result read = file ? ok_data_read_audio_file(file.get(), fileBytes, &audio) : OK_DATA_NO_INPUT;
+    if (read == OK_DATA_NO_INPUT || read == OK_DATA_READ_FAILED)
         return nothing(kNotReadable);
+    PreviewFacts facts;
     facts.kind = PreviewKind::AudioData;
     facts.format = "audio data";
-    facts.frames = audioFrames(fileBytes, facts.channelCount);
+    facts.sampleRate = audio.sample_rate;
+    facts.channelCount = audio.channel_count;
+    facts.frames = audio.frame_count;
 
     const bool accepted = audioFormatIsAccepted(facts.frames * facts.channelCount, facts.sampleRate, facts.channelCount);
     if (!accepted)

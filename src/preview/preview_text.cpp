@@ -74,12 +74,25 @@ std::string byteCountText(std::uint64_t bytes)
 
 std::vector<std::string> previewLines(const PreviewFacts& facts)
 {
+    std::vector<std::string> lines = kindLines(facts);
+    if (facts.kind == PreviewKind::Nothing)
+        return lines;
+    lines.push_back(byteCountText(facts.fileBytes));
+    if (!facts.problem.empty())
+        lines.push_back(facts.problem);
+    if (facts.other)
+        lines.push_back(otherLine(*facts.other));
+    return lines;
+}
+
+std::vector<std::string> kindLines(const PreviewFacts& facts)
+{
     std::vector<std::string> lines;
     switch (facts.kind) {
     case PreviewKind::Nothing:
         if (!facts.reason.empty())
             lines.push_back(facts.reason);
-        return lines;
+        break;
     case PreviewKind::Image:
         lines.push_back(facts.width ? formatted("%s image, %u x %u", facts.format.c_str(), facts.width, facts.height)
                                     : facts.format + " image");
@@ -98,10 +111,5 @@ std::vector<std::string> previewLines(const PreviewFacts& facts)
         lines.push_back(soundLine(facts.sampleRate, facts.channelCount, facts.frames));
         break;
     }
-    lines.push_back(byteCountText(facts.fileBytes));
-    if (!facts.problem.empty())
-        lines.push_back(facts.problem);
-    if (facts.other)
-        lines.push_back(otherLine(*facts.other));
     return lines;
 }

@@ -8,6 +8,8 @@
 #include <vector>
 
 std::vector<std::string> previewLines(const PreviewFacts& facts);
+// The first of them: what the file is, without its size, problem or other reading.
+std::vector<std::string> kindLines(const PreviewFacts& facts);
 
 // 3:12, or 1:02:03 from an hour on.
 std::string durationText(std::uint64_t frames, std::uint32_t sampleRate);

@@ -39,6 +39,20 @@ Bytes oggPage(const std::string& packet)
 const Bytes kVorbis = oggPage(std::string("\x01vorbis\0\0\0\0\x02", 12));
 const Bytes kOpus = oggPage("OpusHead\x01\x02");
 const Bytes kText = bytesOf("plain words, no media");
+// MPEG-1 layer III frame headers, 128 kbit/s at 44.1 kHz: a frame is 417 bytes. Two in a row are
+// MP3; one alone is not.
+Bytes mp3Frames(int count)
+{
+    Bytes bytes;
+    for (int i = 0; i < count; ++i) {
+        const Bytes frame = {0xFF, 0xFB, 0x90, 0x00};
+        bytes.insert(bytes.end(), frame.begin(), frame.end());
+        bytes.resize(bytes.size() + 417 - frame.size(), 0);
+    }
+    return bytes;
+}
+const Bytes kMp3 = mp3Frames(2);
+const Bytes kOneMp3Frame = mp3Frames(1);
 
 class FileDropTest : public ConverterAppTest {
 protected:
@@ -109,8 +123,8 @@ TEST_P(DropOntoEncrypt, FillsTheSourceAndTheContentPicksTheConversion)
 INSTANTIATE_TEST_SUITE_P(Contents, DropOntoEncrypt,
                          testing::Values(SniffCase{"PngOverAudio", kPng, 1, 0}, SniffCase{"Wav", kWav, 0, 1},
                                          SniffCase{"Flac", kFlac, 0, 1}, SniffCase{"OggVorbis", kVorbis, 0, 1},
-                                         SniffCase{"OggOpusKeepsImage", kOpus, 0, 0},
-                                         SniffCase{"OggOpusKeepsAudio", kOpus, 1, 1},
+                                         SniffCase{"OggOpus", kOpus, 0, 1}, SniffCase{"Mp3", kMp3, 0, 1},
+                                         SniffCase{"OneMp3FrameKeepsImage", kOneMp3Frame, 0, 0},
                                          SniffCase{"TextKeepsAudio", kText, 1, 1},
                                          SniffCase{"EmptyKeepsImage", {}, 0, 0}),
                          [](const testing::TestParamInfo<SniffCase>& info) { return info.param.name; });

@@ -14,6 +14,10 @@ from media import photo_pixels, read, write_png, write_wav
 BUILD_DIR = os.environ["OK_BUILD_DIR"]
 SOURCE_DIR = os.environ["OK_SOURCE_DIR"]
 CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "consumer")
+READER_CONSUMER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "reader_consumer")
+# What the reader consumers print for hero.png and theme.wav as the converter writes them.
+LOADED_IMAGE = "5 x 3 whole\n" + photo_pixels(5, 3).hex() + "\n"
+LOADED_SOUND = "22050 Hz, 2 channels, 4 frames\n0 1 -1 32767 -32768 1234 -4321 7 \n"
 
 IMAGES = {"hero.png": (5, 3), "title screen.png": (4, 4), "ui.button.png": (2, 7)}
 # What the converter's --out-dir form writes for the consumer's sources, by folder.
@@ -181,6 +185,58 @@ class CMakePackageTest(unittest.TestCase):
         self.build(build)
         self.assert_matches_reference(build)
 
+    def test_c_and_cxx_games_load_what_the_converter_wrote(self):
+        build = os.path.join(self.dir, "build-reader")
+        configured = self.configure(READER_CONSUMER, build, self.prefix)
+        self.assertEqual(configured.returncode, 0, configured.stdout + configured.stderr)
+        self.build(build)
+        image = check_run([os.path.join(build, "load_c"), os.path.join(build, "assets", "hero.dat")])
+        self.assertEqual(image.stdout, LOADED_IMAGE)
+        sound = check_run([os.path.join(build, "load_cxx"), os.path.join(build, "assets", "theme.snd")])
+        self.assertEqual(sound.stdout, LOADED_SOUND)
+        # FLIP_Y and PREMULTIPLY: rows bottom to top, colour x alpha / 255 rounded; the same bytes
+        # as the converter's options, both ways.
+        rows = [photo_pixels(5, 3)[y * 20:(y + 1) * 20] for y in range(3)]
+        flipped = b"".join(reversed(rows))
+        premultiplied = bytearray(flipped)
+        for i in range(0, len(premultiplied), 4):
+            for c in range(3):
+                product = premultiplied[i + c] * premultiplied[i + 3] + 128
+                premultiplied[i + c] = ((product >> 8) + product) >> 8
+        self.assertEqual(read(os.path.join(build, "gl", "hero.dat")), struct.pack("<II", 5, 3) + premultiplied)
+        by_hand = os.path.join(self.dir, "reader-by-hand")
+        os.makedirs(by_hand)
+        check_run([self.convert, "decrypt", "image", "--flip-y", "--unpremultiply",
+                   os.path.join(self.assets, "logo.dat"), os.path.join(by_hand, "logo.png")])
+        self.assertEqual(read(os.path.join(build, "gl-previews", "logo.png")), read(os.path.join(by_hand, "logo.png")))
+        plain = os.path.join(by_hand, "plain.png")
+        check_run([self.convert, "decrypt", "image", os.path.join(self.assets, "logo.dat"), plain])
+        self.assertNotEqual(read(plain), read(os.path.join(by_hand, "logo.png")), "the options changed nothing")
+
+        # A file cut inside its header is a named result, not a crash.
+        cut = os.path.join(self.dir, "cut.dat")
+        with open(cut, "wb") as f:
+            f.write(b"\x05\x00\x00")
+        result = run([os.path.join(build, "load_c"), cut])
+        self.assertEqual((result.returncode, result.stdout), (1, "shorter than the 8-byte header\n"))
+
+    def test_pkg_config_gives_the_reader_from_wherever_the_tree_is(self):
+        moved = os.path.join(self.dir, "pkg-config", "moved")
+        install(os.path.join(self.dir, "pkg-config", "first"))
+        os.rename(os.path.join(self.dir, "pkg-config", "first"), moved)
+        modules = os.path.join(moved, "share", "pkgconfig")
+        text = read(os.path.join(modules, "orvantis-kelmrane-data-file.pc")).decode()
+        self.assertNotIn(self.dir, text)
+        env = dict(os.environ, PKG_CONFIG_PATH=modules)
+        cflags = check_run(["pkg-config", "--cflags", "orvantis-kelmrane-data-file"], env=env).stdout.split()
+        self.assertEqual(check_run(["pkg-config", "--modversion", "orvantis-kelmrane-data-file"], env=env).stdout,
+                         "1.0.0\n")
+        program = os.path.join(self.dir, "pkg-config", "load_c")
+        check_run(["cc", "-std=c99", "-pedantic", "-Wall", "-Wextra", "-Werror", *cflags,
+                   os.path.join(READER_CONSUMER, "load.c"), "-o", program])
+        loaded = check_run([program, os.path.join(self.reference, "assets", "hero.dat")])
+        self.assertEqual(loaded.stdout, LOADED_IMAGE)
+
     def write_project(self, name, body):
         folder = os.path.join(self.dir, "projects", name)
         os.makedirs(folder)
@@ -212,6 +268,14 @@ class CMakePackageTest(unittest.TestCase):
             ("same-name-twice",
              "KIND image DIRECTION encrypt OUTPUT_DIRECTORY out SOURCES ${ASSETS}/hero.png ${ASSETS}/sub/hero.png",
              "would be written from both"),
+            ("premultiply-on-decrypt",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION png PREMULTIPLY SOURCES ${ASSETS}/logo.dat",
+             "PREMULTIPLY goes with DIRECTION encrypt"),
+            ("unpremultiply-on-encrypt",
+             "KIND image DIRECTION encrypt OUTPUT_DIRECTORY out UNPREMULTIPLY SOURCES ${ASSETS}/hero.png",
+             "UNPREMULTIPLY goes with DIRECTION decrypt"),
+            ("flip-audio", "KIND audio DIRECTION encrypt OUTPUT_DIRECTORY out FLIP_Y SOURCES ${ASSETS}/theme.wav",
+             "FLIP_Y, PREMULTIPLY and UNPREMULTIPLY go with KIND image"),
             ("onto-itself",
              "KIND image DIRECTION decrypt OUTPUT_DIRECTORY ${ASSETS} EXTENSION dat SOURCES ${ASSETS}/logo.dat",
              "would be written over itself"),

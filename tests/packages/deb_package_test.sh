@@ -43,6 +43,8 @@ expected=(
   /usr/share/man/man1/orvantis-kelmrane-convert.1.gz
   /usr/share/doc/orvantis-kelmrane/copyright
   /usr/share/doc/orvantis-kelmrane/changelog.Debian.gz
+  /usr/include/orvantis_kelmrane/data_file.h
+  /usr/share/pkgconfig/orvantis-kelmrane-data-file.pc
 )
 for size in 16 32 48 64 128 256; do
   expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/orvantis-kelmrane.png")

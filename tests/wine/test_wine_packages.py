@@ -21,7 +21,8 @@ ZIP = os.path.join(PACKAGES, NAME + ".zip")
 SETUP_TIMEOUT = 180
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Orvantis-Kelmrane"
 PROGRAM_FILES = ["bin/orvantis-kelmrane.exe", "bin/orvantis-kelmrane-convert.exe",
-                 "README.txt", "LICENSE.txt", "THIRD-PARTY-LICENSES.txt"]
+                 "README.txt", "LICENSE.txt", "THIRD-PARTY-LICENSES.txt",
+                 "include/orvantis_kelmrane/data_file.h", "share/pkgconfig/orvantis-kelmrane-data-file.pc"]
 
 
 class WindowsPackagesTest(unittest.TestCase):

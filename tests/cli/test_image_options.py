@@ -1,0 +1,134 @@
+"""--flip-y, --premultiply and --unpremultiply, both ways, checked against Pillow:
+transpose(FLIP_TOP_BOTTOM), convert("RGBa") and RGBa's convert("RGBA")."""
+
+import os
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+from PIL import Image
+
+CONVERT = os.environ["OK_CONVERT"]
+
+
+def every_alpha_image(width, height):
+    """Every colour value against every alpha value, in rows that differ from each other."""
+    data = bytearray()
+    for y in range(height):
+        for x in range(width):
+            data += bytes(((x * 7 + y) % 256, (255 - x * 3 - y * 5) % 256, (x * y) % 256, (x + y * 11) % 256))
+    return Image.frombytes("RGBA", (width, height), bytes(data))
+
+
+def write_bmp(path, image):
+    """A 32-bit bottom-up BMP with an alpha mask (BITMAPV4HEADER), which Pillow does not write."""
+    width, height = image.size
+    red, green, blue, alpha = image.split()
+    pixels = Image.merge("RGBA", (blue, green, red, alpha)).transpose(Image.Transpose.FLIP_TOP_BOTTOM).tobytes()
+    header = struct.pack("<IiiHHIIiiII4I", 108, width, height, 1, 32, 3, len(pixels), 2835, 2835, 0, 0,
+                         0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000) + struct.pack("<I", 0x73524742) + bytes(48)
+    with open(path, "wb") as f:
+        f.write(b"BM" + struct.pack("<IHHI", 14 + 108 + len(pixels), 0, 0, 14 + 108) + header + pixels)
+
+
+def data_file(image):
+    return struct.pack("<II", *image.size) + image.tobytes()
+
+
+def read(path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+class ImageOptionsTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="ok-image-options-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def convert(self, *args, status=0):
+        result = subprocess.run([CONVERT, *args], capture_output=True, text=True, timeout=120,
+                                stdin=subprocess.DEVNULL)
+        self.assertEqual(result.returncode, status, result.stderr)
+        return result
+
+    def test_image_to_data_as_pillow_makes_it(self):
+        # 300 x 7500: 1200-byte rows, so the 2 MiB blocks hold 1747 rows and the file takes five,
+        # the last one partial. BMP delivers its rows bottom up, PNG top down.
+        image = every_alpha_image(300, 7500)
+        flipped = image.transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+        cases = [
+            ([], image.tobytes()),
+            (["--flip-y"], flipped.tobytes()),
+            (["--premultiply"], image.convert("RGBa").tobytes()),
+            (["--flip-y", "--premultiply"], flipped.convert("RGBa").tobytes()),
+        ]
+        image.save(self.path("source.png"))
+        write_bmp(self.path("source.bmp"), image)
+        for source in ["png", "bmp"]:
+            for options, pixels in cases:
+                with self.subTest(source=source, options=options):
+                    self.convert("encrypt", "image", *options, self.path("source." + source), self.path("out.dat"))
+                    written = read(self.path("out.dat"))
+                    self.assertEqual(written[:8], struct.pack("<II", 300, 7500))
+                    self.assertTrue(written[8:] == pixels, "the pixels differ from Pillow's")
+
+    def test_data_to_image_as_pillow_reads_it(self):
+        image = every_alpha_image(256, 3000)
+        with open(self.path("in.dat"), "wb") as f:
+            f.write(data_file(image))
+        as_premultiplied = Image.frombytes("RGBa", image.size, image.tobytes())
+        cases = [
+            ([], image.tobytes()),
+            (["--flip-y"], image.transpose(Image.Transpose.FLIP_TOP_BOTTOM).tobytes()),
+            (["--unpremultiply"], as_premultiplied.convert("RGBA").tobytes()),
+            (["--unpremultiply", "--flip-y"],
+             as_premultiplied.convert("RGBA").transpose(Image.Transpose.FLIP_TOP_BOTTOM).tobytes()),
+        ]
+        for options, pixels in cases:
+            with self.subTest(options=options):
+                self.convert("decrypt", "image", *options, self.path("in.dat"), self.path("out.png"))
+                with Image.open(self.path("out.png")) as written:
+                    self.assertEqual((written.mode, written.size), ("RGBA", image.size))
+                    self.assertTrue(written.tobytes() == pixels, "the pixels differ from Pillow's")
+
+    def test_a_flipped_file_cut_short_lacks_its_top_rows(self):
+        # The file holds the bottom row first: what is cut off is the top of the image.
+        image = every_alpha_image(5, 4)
+        flipped = image.transpose(Image.Transpose.FLIP_TOP_BOTTOM)
+        with open(self.path("cut.dat"), "wb") as f:
+            f.write(data_file(flipped)[:8 + 5 * 4 * 2 + 6])
+        self.convert("decrypt", "image", "--flip-y", self.path("cut.dat"), self.path("out.png"))
+        with Image.open(self.path("out.png")) as written:
+            pixels = written.tobytes()
+        row = 5 * 4
+        top_down = image.tobytes()
+        expected = bytes(row) + top_down[row:row + 6] + bytes(row - 6) + top_down[2 * row:]
+        self.assertEqual(pixels, expected)
+
+    def test_flipped_both_ways_comes_back_as_it_was(self):
+        image = every_alpha_image(33, 17)
+        image.save(self.path("a.png"))
+        self.convert("encrypt", "image", "--flip-y", self.path("a.png"), self.path("a.dat"))
+        self.convert("decrypt", "image", "--flip-y", self.path("a.dat"), self.path("b.png"))
+        with Image.open(self.path("b.png")) as back:
+            self.assertEqual(back.tobytes(), image.tobytes())
+
+    def test_options_that_do_not_fit_the_conversion_are_usage_errors(self):
+        cases = [
+            (["encrypt", "audio", "--flip-y", "a.wav", "a.dat"], "go with image"),
+            (["decrypt", "image", "--premultiply", "a.dat", "a.png"], "--premultiply goes with encrypt"),
+            (["encrypt", "image", "--unpremultiply", "a.png", "a.dat"], "--unpremultiply goes with decrypt"),
+            (["info", "--flip-y", "a.png"], "info converts nothing"),
+        ]
+        for args, message in cases:
+            with self.subTest(args=args):
+                self.assertIn(message, self.convert(*args, status=2).stderr)
+
+
+if __name__ == "__main__":
+    unittest.main()
