@@ -97,6 +97,19 @@ Bytes sfmlDataFile(const std::string& source)
     return audioDataFile(sound.sampleRate, sound.channelCount, sound.samples);
 }
 
+// One decoder from the start gives SFML's samples, and every split of the file gives those.
+void expectSegmentsGiveTheSequentialSamples(ScratchFolder& folder, const std::string& sound)
+{
+    const Decoded sequential = toData(folder, sound, kSequential);
+    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
+    EXPECT_TRUE(sequential.data == sfmlDataFile(sound)) << "not the samples SFML's reader gives";
+    for (const DecodeSplit& split : {kThreeSegments, kSevenSegments, defaultDecodeSplit()}) {
+        const Decoded segmented = toData(folder, sound, split);
+        EXPECT_EQ(segmented.outcome, AudioOutcome::Encrypted) << split.segments << " segments";
+        EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
+    }
+}
+
 class MadeFlac : public ::testing::TestWithParam<MadeFile> {};
 
 TEST_P(MadeFlac, decodesInSegmentsToTheSequentialSamples)
@@ -105,14 +118,7 @@ TEST_P(MadeFlac, decodesInSegmentsToTheSequentialSamples)
     const std::string flac = folder.path("in.flac");
     ASSERT_TRUE(makeFlac(GetParam(), folder.path("in.wav"), flac));
 
-    const Decoded sequential = toData(folder, flac, kSequential);
-    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
-    EXPECT_TRUE(sequential.data == sfmlDataFile(flac)) << "not the samples SFML's reader gives";
-    for (const DecodeSplit& split : {kThreeSegments, kSevenSegments, defaultDecodeSplit()}) {
-        const Decoded segmented = toData(folder, flac, split);
-        EXPECT_EQ(segmented.outcome, AudioOutcome::Encrypted) << split.segments << " segments";
-        EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
-    }
+    expectSegmentsGiveTheSequentialSamples(folder, flac);
 }
 
 INSTANTIATE_TEST_SUITE_P(Makers, MadeFlac, ::testing::Values(
@@ -265,14 +271,7 @@ TEST_P(MadeVorbis, decodesInSegmentsToTheSequentialSamples)
     const std::string ogg = folder.path("in.ogg");
     ASSERT_TRUE(makeOgg(GetParam(), folder, ogg));
 
-    const Decoded sequential = toData(folder, ogg, kSequential);
-    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
-    EXPECT_TRUE(sequential.data == sfmlDataFile(ogg)) << "not the samples SFML's reader gives";
-    for (const DecodeSplit& split : {kThreeSegments, kSevenSegments, defaultDecodeSplit()}) {
-        const Decoded segmented = toData(folder, ogg, split);
-        EXPECT_EQ(segmented.outcome, AudioOutcome::Encrypted) << split.segments << " segments";
-        EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
-    }
+    expectSegmentsGiveTheSequentialSamples(folder, ogg);
 }
 
 INSTANTIATE_TEST_SUITE_P(Makers, MadeVorbis, ::testing::Values(
