@@ -100,8 +100,14 @@ const char* const kRefused[] = {
 
 // A refusal comes from the bytes the file lacks, not from the size it claims: it is quick and
 // leaves neither a partial data file nor a temporary one, and an existing target as it was.
-// Counted in processor time, so a busy machine does not make it slow.
+// Counted in processor time, so a busy machine does not make it slow. A sanitizer's allocator marks
+// every byte it hands out, so there a decoder that allocates the claimed image before it can tell
+// (libwebp decodes only into a whole image) takes longer without touching any more of it.
+#ifdef OK_SANITIZED_ALLOCATOR
+constexpr double kLongestRefusalSeconds = 3.0;
+#else
 constexpr double kLongestRefusalSeconds = 1.0;
+#endif
 
 class RefusedImage : public ::testing::TestWithParam<const char*> {};
 

@@ -151,7 +151,8 @@ std::uint64_t FlacDecoder::read(std::int16_t* samples, std::uint64_t maxCount)
     FLAC__StreamDecoder* decoder = asDecoder(decoder_);
     for (;;) {
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(maxCount - count, pending_.size() - pendingStart_));
-        std::memcpy(samples + count, pending_.data() + pendingStart_, take * sizeof *samples);
+        if (take > 0)
+            std::memcpy(samples + count, pending_.data() + pendingStart_, take * sizeof *samples);
         pendingStart_ += take;
         count += take;
         if (count == maxCount || ended_)
