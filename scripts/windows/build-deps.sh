@@ -349,7 +349,9 @@ build_libsfml() {
   grep -q '"opengl32"' "$deps" || fail "the OpenGL library name in $deps was not fixed"
 }
 
-# Configures, builds and installs one autotools project into the prefix, static only.
+# Configures, builds and installs one autotools project into the prefix, static only. The
+# configure scripts that add -D_FORTIFY_SOURCE=2 of their own would make every program linking the
+# library also need libssp: the define is taken out of the generated makefiles.
 autotools_package() {
   local name=$1 src=$2
   shift 2
@@ -361,8 +363,12 @@ autotools_package() {
   run_logged "$log" env -C "$build" PKG_CONFIG_LIBDIR="$prefix/lib/pkgconfig" PKG_CONFIG_PATH= \
     CC=x86_64-w64-mingw32-gcc-posix "$src/configure" --host=x86_64-w64-mingw32 --prefix="$prefix" \
     --disable-shared --enable-static "$@"
+  find "$build" -name Makefile -exec sed -i 's/ -D_FORTIFY_SOURCE=2//g' {} +
   run_logged "$log" make -C "$build" --jobs="$(nproc)"
   run_logged "$log" make -C "$build" install
+  if find "$build" -name '*.a' -exec x86_64-w64-mingw32-nm {} + 2>/dev/null | grep ' U __[a-z]*_chk$' >/dev/null; then
+    fail "$name left calls into libssp (_FORTIFY_SOURCE) in the prefix"
+  fi
 }
 
 # MP3: the library alone, with its x86-64 decoders picked at run time. A DLL keeps this LGPL
