@@ -45,15 +45,21 @@ std::vector<std::string> split(const std::string& words)
     return parts;
 }
 
-bool makeFlac(const MadeFile& file, const std::string& wav, const std::string& flac)
+// The source every maker encodes: sox's synthesised sound in the given WAV shape.
+bool synthesiseWav(const std::string& wavOptions, const std::string& seconds, const std::string& wav)
 {
     std::vector<std::string> soxMake = {"sox", "-D", "-n"};
-    for (const std::string& option : split(file.wavOptions))
+    for (const std::string& option : split(wavOptions))
         soxMake.push_back(option);
     soxMake.push_back(wav);
-    for (const std::string& word : soxSynth(file.seconds))
+    for (const std::string& word : soxSynth(seconds))
         soxMake.push_back(word);
-    if (!runProgram(soxMake))
+    return runProgram(soxMake);
+}
+
+bool makeFlac(const MadeFile& file, const std::string& wav, const std::string& flac)
+{
+    if (!synthesiseWav(file.wavOptions, file.seconds, wav))
         return false;
     std::vector<std::string> make;
     const std::string maker = file.maker;
@@ -240,13 +246,7 @@ void PrintTo(const MadeOgg& file, std::ostream* out)
 bool makeOgg(const MadeOgg& file, const ScratchFolder& folder, const std::string& ogg)
 {
     const std::string wav = folder.path("in.wav");
-    std::vector<std::string> soxMake = {"sox", "-D", "-n"};
-    for (const std::string& option : split(file.wavOptions))
-        soxMake.push_back(option);
-    soxMake.push_back(wav);
-    for (const std::string& word : soxSynth(file.seconds))
-        soxMake.push_back(word);
-    if (!runProgram(soxMake))
+    if (!synthesiseWav(file.wavOptions, file.seconds, wav))
         return false;
     std::vector<std::string> make = file.encode;
     const std::string program = make.front();
