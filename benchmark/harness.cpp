@@ -1,8 +1,8 @@
 // ok-bench: runs one job in this process, timed by Google Benchmark, so that the process's peak
 // memory is that job's. The jobs are our four conversions and, beneath them, what they cannot do
 // without: the codec's decode or encode alone (our image decoders and encoders, for WAV our own
-// reader and writer, for FLAC and Ogg Vorbis one libFLAC or libvorbisfile decoder, libFLAC's encoder
-// and SFML's Ogg writer), and plain file reads and writes of the same byte
+// reader and writer, for FLAC and Ogg Vorbis one libFLAC or libvorbisfile decoder, for MP3 our
+// libmpg123 reader, libFLAC's encoder and SFML's Ogg writer), and plain file reads and writes of the same byte
 // counts; and SFML's image loader and writer, which the image conversions used before.
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
@@ -18,6 +18,7 @@
 #include "io/open_file.hpp"
 #include "codecs/sound/flac_decoder.hpp"
 #include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/vorbis_decoder.hpp"
 #include "codecs/sound/wav_reader.hpp"
 #include "codecs/sound/wav_writer.hpp"
@@ -247,6 +248,7 @@ Job soundRead(const std::string& source)
     const bool wav = isWavFile(source);
     const bool flac = hasExtension(source, ".flac");
     const bool ogg = hasExtension(source, ".ogg");
+    registerSoundFormats();  // MP3 and Opus, which SFML's own readers do not take
     return [=](benchmark::State& state) {
         std::vector<sf::Int16> block(kSoundReadBlock);
         for (auto _ : state) {

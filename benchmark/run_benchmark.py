@@ -30,6 +30,8 @@ IMAGE_FORMATS = ("png", "jpg", "bmp", "webp", "tif")
 # What SFML's image loader and writer handled: the formats added since have no SFML column.
 SFML_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
+# Read only: we write no MP3.
+SOUND_READ_FORMATS = SOUND_FORMATS + ("mp3",)
 RATE, CHANNELS = 44100, 2
 # The recordings' lengths: one minute, and ten, where decoding in segments has room to pay.
 RECORDING_SECONDS = (60, 600)
@@ -125,6 +127,11 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         sh("sox", f"{base}.wav", "-C", "4", f"{base}.ogg")
         sh(cli, "encrypt", "audio", f"{base}.wav", f"{base}.dat")
         strip_header(f"{base}.dat", f"{base}.s16")
+    for length in RECORDING_SECONDS:
+        # LAME's VBR quality 2, as music libraries rip, with the header that tells the gapless trim.
+        base = inputs / recording_name(length)
+        if not Path(f"{base}.mp3").exists():
+            sh("ffmpeg", "-v", "error", "-y", "-i", f"{base}.wav", "-c:a", "libmp3lame", "-q:a", "2", f"{base}.mp3")
     tiles = inputs / "tiles"
     if tiles_too and not tiles.exists():
         print("generating 200 images of 512x512", flush=True)
@@ -232,7 +239,7 @@ def define_jobs(build, inputs, scratch, only=""):
         base = inputs / recording_name(length)
         data = f"{base}.dat"
         minutes = f"{length // 60} min"
-        for fmt in SOUND_FORMATS:
+        for fmt in SOUND_READ_FORMATS:
             src = f"{base}.{fmt}"
             add("audio-to-data", f"Audio to Data {minutes} {fmt.upper()}", src, data_out,
                 ["sound-read", src], ["write-bytes", str(os.path.getsize(data)), data_out],
