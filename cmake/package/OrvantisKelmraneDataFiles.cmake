@@ -1,6 +1,7 @@
 # orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt
 #                                  OUTPUT_DIRECTORY <dir> [EXTENSION <ext>]
-#                                  [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] SOURCES <file>...)
+#                                  [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] [QUALITY <1-100>]
+#                                  SOURCES <file>...)
 #
 # Converts each source with OrvantisKelmrane::convert into <dir>/<name without its last
 # extension>.<ext>, as the converter's --out-dir form names it. EXTENSION defaults to dat for
@@ -10,10 +11,10 @@
 # depends on every file written. Relative sources are taken from the current source folder, a
 # relative <dir> from the current binary folder. FLIP_Y (images, either direction), PREMULTIPLY
 # (encrypt image) and UNPREMULTIPLY (decrypt image) are the converter's --flip-y, --premultiply
-# and --unpremultiply.
+# and --unpremultiply; QUALITY (decrypt image to webp or jpg) is its --quality.
 function(orvantis_kelmrane_add_data_files)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "FLIP_Y;PREMULTIPLY;UNPREMULTIPLY" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION" "SOURCES")
-  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] SOURCES <file>...)")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "FLIP_Y;PREMULTIPLY;UNPREMULTIPLY" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION;QUALITY" "SOURCES")
+  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] [QUALITY <1-100>] SOURCES <file>...)")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvantis_kelmrane_add_data_files: unexpected arguments ${arg_UNPARSED_ARGUMENTS}; use ${usage}")
   endif()
@@ -48,6 +49,18 @@ function(orvantis_kelmrane_add_data_files)
       list(APPEND options "${flag}")
     endif()
   endforeach()
+
+  # As the converter refuses them, but at configure time rather than on the first build.
+  if(DEFINED arg_QUALITY OR "QUALITY" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    if(NOT arg_QUALITY MATCHES "^[0-9]+$" OR arg_QUALITY LESS 1 OR arg_QUALITY GREATER 100)
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: QUALITY is '${arg_QUALITY}', not a whole number from 1 to 100")
+    endif()
+    string(TOLOWER "${arg_EXTENSION}" lossy)
+    if(NOT arg_KIND STREQUAL "image" OR NOT arg_DIRECTION STREQUAL "decrypt" OR NOT lossy MATCHES "^\\.?(webp|jpg|jpeg)$")
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: QUALITY goes with KIND image DIRECTION decrypt and EXTENSION webp or jpg")
+    endif()
+    list(APPEND options --quality ${arg_QUALITY})
+  endif()
 
   set(extension "${arg_EXTENSION}")
   if(NOT DEFINED arg_EXTENSION AND NOT "EXTENSION" IN_LIST arg_KEYWORDS_MISSING_VALUES)

@@ -1,5 +1,6 @@
 #include "command_line.hpp"
 
+#include "codecs/image/image_encoder.hpp"
 #include "datafiles/target_file.hpp"
 
 #include <filesystem>
@@ -29,6 +30,8 @@ const char* const kUsage =
     "  --premultiply  encrypt image: colour multiplied by alpha (rounded as Pillow's RGBa)\n"
     "  --unpremultiply\n"
     "                 decrypt image: colour divided by alpha, as from Pillow's RGBa\n"
+    "  --quality Q    decrypt image to webp or jpg: lossy at quality Q, 1 (smallest) to 100\n"
+    "                 (without it WebP is lossless and JPEG quality 90)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -45,12 +48,39 @@ ParseResult usageError(std::string error)
     return result;
 }
 
-bool parseJobs(const std::string& text, unsigned& jobs)
+bool parseWholeNumber(const std::string& text, unsigned& number)
 {
     if (text.empty() || text.size() > 4 || text.find_first_not_of("0123456789") != std::string::npos)
         return false;
-    jobs = static_cast<unsigned>(std::stoul(text));
-    return jobs >= 1;
+    number = static_cast<unsigned>(std::stoul(text));
+    return true;
+}
+
+bool parseJobs(const std::string& text, unsigned& jobs)
+{
+    return parseWholeNumber(text, jobs) && jobs >= 1;
+}
+
+bool parseQuality(const std::string& text, int& quality)
+{
+    unsigned number = 0;
+    if (!parseWholeNumber(text, number) || number < kLowestQuality || number > kHighestQuality)
+        return false;
+    quality = static_cast<int>(number);
+    return true;
+}
+
+// --quality on a conversion that writes no lossy format would be dropped without a word.
+std::string qualityMisfit(const ConvertRequest& request)
+{
+    if (request.imageOptions.quality == kFormatQuality)
+        return {};
+    if (request.kind != MediaKind::Image || request.direction != Direction::Decrypt)
+        return "--quality goes with decrypt image";
+    for (const Conversion& conversion : request.conversions)
+        if (!imageTargetTakesQuality(conversion.target))
+            return "--quality goes with a .webp or .jpg target, not " + conversion.target;
+    return {};
 }
 
 // DIR/<name without its last extension>.<ext>
@@ -116,6 +146,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             request.imageOptions.premultiply = true;
         } else if (arg == "--unpremultiply") {
             request.imageOptions.unpremultiply = true;
+        } else if (arg == "--quality") {
+            if (!hasValue || !parseQuality(args[++i], request.imageOptions.quality))
+                return usageError("--quality needs a whole number from 1 to 100");
         } else if (arg == "-j" || arg == "--jobs") {
             if (!hasValue || !parseJobs(args[++i], request.jobs))
                 return usageError(arg + " needs a whole number of at least 1");
@@ -141,8 +174,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
 
     if (!positional.empty() && positional[0] == "info") {
         const ImageDataOptions& options = request.imageOptions;
-        if (options.flipY || options.premultiply || options.unpremultiply)
-            return usageError("info converts nothing: no --flip-y, --premultiply or --unpremultiply");
+        if (options.flipY || options.premultiply || options.unpremultiply || options.quality != kFormatQuality)
+            return usageError("info converts nothing: no --flip-y, --premultiply, --unpremultiply or --quality");
         if (haveOutDir || haveExtension)
             return usageError("info writes nothing: no --out-dir or --ext");
         if (positional.size() < 2)
@@ -200,6 +233,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             request.conversions.push_back({file, batchTarget(outDir, file, extension)});
     }
 
+    if (const std::string misfit = qualityMisfit(request); !misfit.empty())
+        return usageError(misfit);
     result.error = findClash(request.conversions);
     result.status = result.error.empty() ? ParseStatus::Run : ParseStatus::Clash;
     return result;

@@ -82,6 +82,12 @@ private:
 
 }  // namespace
 
+bool imageTargetTakesQuality(const std::string& target)
+{
+    const ImageEncoder* encoder = encoderForExtension(extensionAsSfmlSeesIt(target));
+    return encoder && encoder->lossy;
+}
+
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     return dataToImageFileWith({}, source, target, progress);
@@ -116,7 +122,7 @@ ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::str
     if (!out)
         return ImageOutcome::ImageNotSaved;
     PixelRows rows(in.get(), width, height, options, progress);
-    const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows));
+    const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows), options.quality);
     // Closing flushes the last bytes: a full disk may show only here.
     const bool closed = std::fclose(out.release()) == 0;
     if (!encoded || !closed) {

@@ -25,7 +25,12 @@ struct ImageDataOptions {
     bool flipY = false;          // the data file's rows bottom to top (OpenGL's texture origin)
     bool premultiply = false;    // Image to Data: colour multiplied by alpha
     bool unpremultiply = false;  // Data to Image: colour divided by alpha
+    int quality = 0;             // Data to Image to WebP or JPEG: 1 to 100; 0, the format's own
+                                 // (WebP lossless, JPEG 90)
 };
+
+// Whether the target's extension names a format written at a quality (WebP, JPEG).
+bool imageTargetTakesQuality(const std::string& target);
 
 // Progress counts image rows; a cancel request is honoured between blocks of rows.
 ImageOutcome imageFileToData(const std::string& source, const std::string& target,

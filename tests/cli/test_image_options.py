@@ -1,5 +1,6 @@
 """--flip-y, --premultiply and --unpremultiply, both ways, checked against Pillow:
-transpose(FLIP_TOP_BOTTOM), convert("RGBa") and RGBa's convert("RGBA")."""
+transpose(FLIP_TOP_BOTTOM), convert("RGBa") and RGBa's convert("RGBA"); --quality against the
+reference encoders' own programs, cwebp and cjpeg."""
 
 import os
 import shutil
@@ -35,6 +36,16 @@ def write_bmp(path, image):
 
 def data_file(image):
     return struct.pack("<II", *image.size) + image.tobytes()
+
+
+def webp_chunks(data):
+    """The fourccs of a WebP file's chunks: VP8 holds lossy pixels, VP8L lossless ones."""
+    chunks, at = [], 12
+    while at + 8 <= len(data):
+        size = struct.unpack_from("<I", data, at + 4)[0]
+        chunks.append(data[at:at + 4])
+        at += 8 + size + size % 2
+    return chunks
 
 
 def read(path):
@@ -118,13 +129,50 @@ class ImageOptionsTest(unittest.TestCase):
         with Image.open(self.path("b.png")) as back:
             self.assertEqual(back.tobytes(), image.tobytes())
 
+    def test_quality_writes_what_the_reference_encoders_write(self):
+        # Smooth colour and alpha, as lossy formats are for; cwebp and cjpeg get the same pixels.
+        image = Image.linear_gradient("L").resize((300, 200))
+        image = Image.merge("RGBA", (image, image.transpose(Image.Transpose.ROTATE_180),
+                                     image.transpose(Image.Transpose.FLIP_LEFT_RIGHT), image.point(lambda v: 255 - v // 2)))
+        with open(self.path("in.dat"), "wb") as f:
+            f.write(data_file(image))
+        image.save(self.path("in.png"))
+        image.convert("RGB").save(self.path("in.ppm"))
+        sizes = {}
+        for quality in ["1", "60", "100"]:
+            with self.subTest(quality=quality):
+                self.convert("decrypt", "image", "--quality", quality, self.path("in.dat"), self.path("out.webp"))
+                subprocess.run(["cwebp", "-quiet", "-q", quality, "-exact", self.path("in.png"), "-o",
+                                self.path("cwebp.webp")], check=True)
+                self.assertEqual(read(self.path("out.webp")), read(self.path("cwebp.webp")))
+                self.assertEqual(webp_chunks(read(self.path("out.webp"))), [b"VP8X", b"ALPH", b"VP8 "])
+                sizes[quality] = len(read(self.path("out.webp")))
+                self.convert("decrypt", "image", "--quality", quality, self.path("in.dat"), self.path("out.JPG"))
+                # Baseline: 8-bit tables even at the lowest qualities, as every JPEG reader takes.
+                cjpeg = subprocess.run(["cjpeg", "-quality", quality, "-sample", "1x1", "-baseline", self.path("in.ppm")],
+                                       check=True, capture_output=True).stdout
+                self.assertEqual(read(self.path("out.JPG")), cjpeg)
+        self.assertLess(sizes["1"], sizes["60"])
+        # Without --quality a WebP stays lossless: the data file comes back exactly.
+        self.convert("decrypt", "image", self.path("in.dat"), self.path("lossless.webp"))
+        self.assertEqual(webp_chunks(read(self.path("lossless.webp"))), [b"VP8L"])
+        self.convert("encrypt", "image", self.path("lossless.webp"), self.path("back.dat"))
+        self.assertEqual(read(self.path("back.dat")), read(self.path("in.dat")))
+
     def test_options_that_do_not_fit_the_conversion_are_usage_errors(self):
         cases = [
             (["encrypt", "audio", "--flip-y", "a.wav", "a.dat"], "go with image"),
             (["decrypt", "image", "--premultiply", "a.dat", "a.png"], "--premultiply goes with encrypt"),
             (["encrypt", "image", "--unpremultiply", "a.png", "a.dat"], "--unpremultiply goes with decrypt"),
             (["info", "--flip-y", "a.png"], "info converts nothing"),
-        ]
+            (["info", "--quality", "50", "a.png"], "info converts nothing"),
+            (["decrypt", "image", "--quality", "50", "a.dat", "a.png"], "--quality goes with a .webp or .jpg target"),
+            (["decrypt", "image", "--quality", "50", "--out-dir", "o", "--ext", "tif", "a.dat"],
+             "--quality goes with a .webp or .jpg target"),
+            (["encrypt", "image", "--quality", "50", "a.png", "a.dat"], "--quality goes with decrypt image"),
+            (["decrypt", "audio", "--quality", "50", "a.dat", "a.ogg"], "--quality goes with decrypt image"),
+        ] + [(["decrypt", "image", "--quality", value, "a.dat", "a.webp"], "--quality needs a whole number from 1 to 100")
+             for value in ["0", "101", "-5", "7.5", "high", ""]]
         for args, message in cases:
             with self.subTest(args=args):
                 self.assertIn(message, self.convert(*args, status=2).stderr)

@@ -209,6 +209,9 @@ class CMakePackageTest(unittest.TestCase):
         check_run([self.convert, "decrypt", "image", "--flip-y", "--unpremultiply",
                    os.path.join(self.assets, "logo.dat"), os.path.join(by_hand, "logo.png")])
         self.assertEqual(read(os.path.join(build, "gl-previews", "logo.png")), read(os.path.join(by_hand, "logo.png")))
+        check_run([self.convert, "decrypt", "image", "--quality", "60", os.path.join(self.assets, "logo.dat"),
+                   os.path.join(by_hand, "logo.webp")])
+        self.assertEqual(read(os.path.join(build, "web-previews", "logo.webp")), read(os.path.join(by_hand, "logo.webp")))
         plain = os.path.join(by_hand, "plain.png")
         check_run([self.convert, "decrypt", "image", os.path.join(self.assets, "logo.dat"), plain])
         self.assertNotEqual(read(plain), read(os.path.join(by_hand, "logo.png")), "the options changed nothing")
@@ -276,6 +279,12 @@ class CMakePackageTest(unittest.TestCase):
              "UNPREMULTIPLY goes with DIRECTION decrypt"),
             ("flip-audio", "KIND audio DIRECTION encrypt OUTPUT_DIRECTORY out FLIP_Y SOURCES ${ASSETS}/theme.wav",
              "FLIP_Y, PREMULTIPLY and UNPREMULTIPLY go with KIND image"),
+            ("quality-out-of-range",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION webp QUALITY 101 SOURCES ${ASSETS}/logo.dat",
+             "QUALITY is '101', not a whole number from 1 to 100"),
+            ("quality-on-png",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION png QUALITY 80 SOURCES ${ASSETS}/logo.dat",
+             "QUALITY goes with KIND image DIRECTION decrypt and EXTENSION webp or jpg"),
             ("onto-itself",
              "KIND image DIRECTION decrypt OUTPUT_DIRECTORY ${ASSETS} EXTENSION dat SOURCES ${ASSETS}/logo.dat",
              "would be written over itself"),

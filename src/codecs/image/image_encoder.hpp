@@ -12,12 +12,19 @@
 // RGBA, top to bottom. False stops the encoder: the source failed or a cancel was requested.
 using RowSource = std::function<bool(std::uint32_t first, std::uint32_t count, unsigned char* pixels)>;
 
+// The quality a lossy format is written at, 1 (smallest) to 100; kFormatQuality keeps the
+// format's own choice: WebP lossless, JPEG quality 90.
+constexpr int kFormatQuality = 0;
+constexpr int kLowestQuality = 1;
+constexpr int kHighestQuality = 100;
+
 struct ImageEncoder {
     const char* extension;  // lower case, with its dot
+    bool lossy;             // whether encode honours a quality; the others ignore it
     // Whether the format can hold an image of these sides; both are at least 1.
     bool (*takes)(std::uint32_t width, std::uint32_t height);
     // Writes the whole file to `out`; false when `rows` or a write failed. `out` is closed by the caller.
-    bool (*encode)(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+    bool (*encode)(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 };
 
 // The encoder for an extension such as ".PNG" (dot included, case ignored); null when none.

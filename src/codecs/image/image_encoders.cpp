@@ -9,15 +9,15 @@ namespace {
 
 // Adding a format is one file and one row here.
 const ImageEncoder kEncoders[] = {
-    {".png", pngTakes, encodePng},
-    {".jpg", jpegTakes, encodeJpeg},
-    {".jpeg", jpegTakes, encodeJpeg},
-    {".bmp", bmpTakes, encodeBmp},
-    {".tga", tgaTakes, encodeTga},
-    {".qoi", qoiTakes, encodeQoi},
-    {".webp", webpTakes, encodeWebp},
-    {".tif", tiffTakes, encodeTiff},
-    {".tiff", tiffTakes, encodeTiff},
+    {".png", false, pngTakes, encodePng},
+    {".jpg", true, jpegTakes, encodeJpeg},
+    {".jpeg", true, jpegTakes, encodeJpeg},
+    {".bmp", false, bmpTakes, encodeBmp},
+    {".tga", false, tgaTakes, encodeTga},
+    {".qoi", false, qoiTakes, encodeQoi},
+    {".webp", true, webpTakes, encodeWebp},
+    {".tif", false, tiffTakes, encodeTiff},
+    {".tiff", false, tiffTakes, encodeTiff},
 };
 
 // Big enough that a read or a write per block costs nothing, small enough to stay in the cache.

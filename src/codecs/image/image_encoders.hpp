@@ -10,25 +10,25 @@
 #include <vector>
 
 bool pngTakes(std::uint32_t width, std::uint32_t height);
-bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool jpegTakes(std::uint32_t width, std::uint32_t height);
-bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool bmpTakes(std::uint32_t width, std::uint32_t height);
-bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool tgaTakes(std::uint32_t width, std::uint32_t height);
-bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool qoiTakes(std::uint32_t width, std::uint32_t height);
-bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool webpTakes(std::uint32_t width, std::uint32_t height);
-bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 bool tiffTakes(std::uint32_t width, std::uint32_t height);
-bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows);
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
 
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {

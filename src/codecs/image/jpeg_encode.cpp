@@ -1,5 +1,5 @@
-// JPEG through libjpeg-turbo's libjpeg API, as SFML's writer made them: quality 90, no chroma
-// subsampling, alpha dropped. Rows are streamed into the compressor.
+// JPEG through libjpeg-turbo's libjpeg API, as SFML's writer made them: quality 90 unless asked
+// for another, no chroma subsampling, alpha dropped. Rows are streamed into the compressor.
 
 #include "image_encoders.hpp"
 
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int kQuality = 90;
+constexpr int kDefaultQuality = 90;
 constexpr std::uint32_t kLargestSide = JPEG_MAX_DIMENSION;  // 65500: libjpeg refuses more
 
 // libjpeg reports a failure (a failed write among them) by calling error_exit, which must not
@@ -29,7 +29,7 @@ struct ErrorJump {
 void stayQuiet(j_common_ptr) {}
 
 // Only plain data lives in this frame, so jumping out of libjpeg into it skips no destructor.
-bool compress(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows,
+bool compress(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality,
               unsigned char* pixels, JSAMPROW* rowPointers, std::uint32_t blockRows)
 {
     jpeg_compress_struct info;
@@ -49,7 +49,7 @@ bool compress(std::FILE* out, std::uint32_t width, std::uint32_t height, const R
     info.input_components = 4;
     info.in_color_space = JCS_EXT_RGBX;
     jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, kQuality, TRUE);
+    jpeg_set_quality(&info, quality == kFormatQuality ? kDefaultQuality : quality, TRUE);
     for (int component = 0; component < info.num_components; ++component) {
         info.comp_info[component].h_samp_factor = 1;
         info.comp_info[component].v_samp_factor = 1;
@@ -75,7 +75,7 @@ bool jpegTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows)
+bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality)
 {
     const std::uint32_t blockRows = rowsPerBlock(width, height);
     const std::size_t rowBytes = std::size_t{width} * 4;
@@ -83,5 +83,5 @@ bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const
     std::vector<JSAMPROW> rowPointers(blockRows);
     for (std::uint32_t row = 0; row < blockRows; ++row)
         rowPointers[row] = pixels.data() + row * rowBytes;
-    return compress(out, width, height, rows, pixels.data(), rowPointers.data(), blockRows);
+    return compress(out, width, height, rows, quality, pixels.data(), rowPointers.data(), blockRows);
 }

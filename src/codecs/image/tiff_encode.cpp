@@ -22,7 +22,7 @@ bool tiffTakes(std::uint32_t, std::uint32_t)
     return true;  // 32-bit sides; a file past 4 GiB fails as it is written
 }
 
-bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows)
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
 {
     const TiffHandle tiff = openTiff(out, "w");
     if (!tiff)

@@ -1,5 +1,6 @@
-// WebP through libwebp: lossless, every RGB value kept, under clear pixels too, so a data file
-// comes back exactly. libwebp encodes from a whole picture: the rows are asked for block by block
+// WebP through libwebp: lossless unless a quality is asked for, every RGB value kept, under clear
+// pixels too, so a data file comes back exactly (and a lossy one keeps the colours a game may
+// blend from under its clear pixels). libwebp encodes from a whole picture: the rows are asked for block by block
 // and packed straight into it as the ARGB words it works on, with no second copy of the image.
 
 #include "image_encoders.hpp"
@@ -41,10 +42,13 @@ bool webpTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows)
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality)
 {
     WebPConfig config;
-    if (!WebPConfigInit(&config) || !WebPConfigLosslessPreset(&config, kLosslessPreset))
+    const bool configured = quality == kFormatQuality
+                                ? WebPConfigInit(&config) && WebPConfigLosslessPreset(&config, kLosslessPreset)
+                                : WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality));
+    if (!configured)
         return false;
     config.exact = 1;
     config.thread_level = 1;
