@@ -16,8 +16,8 @@ cmake --build --preset asan
 # the packaging tests, which make their own unsanitized release build and check files.
 ctest --preset asan "$@"
 
-# The readers' Debian libraries (SFML's FLAC and Ogg readers and those beneath them, libspng,
-# libjpeg-turbo, giflib, zlib) are built without the sanitizers: the fuzz seeds and the corpus
+# The readers' Debian libraries (libFLAC, libvorbisfile, libmpg123, libopusfile, libspng,
+# libjpeg-turbo, giflib, libwebp, libtiff, zlib) are built without the sanitizers: the fuzz seeds and the corpus
 # fuzz.sh found so far replay through the normal build under valgrind's memcheck, where an invalid
 # read or write, or a definite leak, fails this script.
 cmake --preset tests > /dev/null
