@@ -387,7 +387,7 @@ def markdown(rows, batch, idle_peak, fresh_s):
         "a job that allocates whole images pays that for each of them.", "",
         "Rounds: ours, codec and file I/O / the peers. Ours, codec and file I/O are the job alone "
         "inside ok-bench (the codec: our image decoders, our image encoders fed from memory, our WAV reader and writer, "
-        "libFLAC and libvorbisfile by one decoder, libFLAC's encoder, SFML's Ogg writer); "
+        "libFLAC and libvorbisfile by one decoder, our libmpg123 reader, libFLAC's encoder, SFML's Ogg writer); "
         "ours / floor is ours over codec + file I/O, in wall time and in CPU time "
         f"(which other load disturbs less); bold above {FLOOR_LIMIT}. Ours (process) and the peers are whole processes.", "",
         f"| job | rounds | ours | codec | file I/O | ours / floor | CPU | ours (process) | {peer_header} | ours / fastest peer |",

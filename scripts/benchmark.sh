@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures our conversions against their codecs alone, SFML's image codecs and ImageMagick, libvips,
 # ffmpeg and sox: installs what is missing, builds build-bench/ (Release), generates the inputs
-# once and writes build-bench/results/benchmark.md and ratios.png. Takes about 13 minutes (up to 10
+# once and writes build-bench/results/benchmark.md and ratios.png. Takes about 22 minutes (up to 10
 # more the first time, for the inputs); arguments go to benchmark/run_benchmark.py (for example
 # --only "8192² PNG" or --no-batch).
 set -euo pipefail
