@@ -151,8 +151,7 @@ std::uint64_t FlacDecoder::read(std::int16_t* samples, std::uint64_t maxCount)
     FLAC__StreamDecoder* decoder = asDecoder(decoder_);
     for (;;) {
         const std::size_t take = static_cast<std::size_t>(std::min<std::uint64_t>(maxCount - count, pending_.size() - pendingStart_));
-        if (take > 0)
-            std::memcpy(samples + count, pending_.data() + pendingStart_, take * sizeof *samples);
+        std::copy_n(pending_.data() + pendingStart_, take, samples + count);
         pendingStart_ += take;
         count += take;
         if (count == maxCount || ended_)
