@@ -128,7 +128,8 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         sh(cli, "encrypt", "audio", f"{base}.wav", f"{base}.dat")
         strip_header(f"{base}.dat", f"{base}.s16")
     for length in RECORDING_SECONDS:
-        # LAME's VBR quality 2, as music libraries rip, with the header that tells the gapless trim.
+        # Apart, so that recordings made before MP3 was measured serve on. LAME's VBR quality 2, as
+        # music libraries rip, with the header that tells the gapless trim.
         base = inputs / recording_name(length)
         if not Path(f"{base}.mp3").exists():
             sh("ffmpeg", "-v", "error", "-y", "-i", f"{base}.wav", "-c:a", "libmp3lame", "-q:a", "2", f"{base}.mp3")

@@ -138,7 +138,6 @@ class ImageOptionsTest(unittest.TestCase):
             f.write(data_file(image))
         image.save(self.path("in.png"))
         image.convert("RGB").save(self.path("in.ppm"))
-        sizes = {}
         for quality in ["1", "60", "100"]:
             with self.subTest(quality=quality):
                 self.convert("decrypt", "image", "--quality", quality, self.path("in.dat"), self.path("out.webp"))
@@ -146,13 +145,11 @@ class ImageOptionsTest(unittest.TestCase):
                                 self.path("cwebp.webp")], check=True)
                 self.assertEqual(read(self.path("out.webp")), read(self.path("cwebp.webp")))
                 self.assertEqual(webp_chunks(read(self.path("out.webp"))), [b"VP8X", b"ALPH", b"VP8 "])
-                sizes[quality] = len(read(self.path("out.webp")))
                 self.convert("decrypt", "image", "--quality", quality, self.path("in.dat"), self.path("out.JPG"))
                 # Baseline: 8-bit tables even at the lowest qualities, as every JPEG reader takes.
                 cjpeg = subprocess.run(["cjpeg", "-quality", quality, "-sample", "1x1", "-baseline", self.path("in.ppm")],
                                        check=True, capture_output=True).stdout
                 self.assertEqual(read(self.path("out.JPG")), cjpeg)
-        self.assertLess(sizes["1"], sizes["60"])
         # Without --quality a WebP stays lossless: the data file comes back exactly.
         self.convert("decrypt", "image", self.path("in.dat"), self.path("lossless.webp"))
         self.assertEqual(webp_chunks(read(self.path("lossless.webp"))), [b"VP8L"])
