@@ -222,7 +222,11 @@ ConversionReport convertDataToImage(const std::string& source, const std::string
 // Audio conversions show no box, whatever their outcome: the line is all they say.
 ConversionReport convertAudioToData(const std::string& source, const std::string& target, ConversionProgress& progress)
 {
-    return audioReport(kAudioToData, audioFileToData(source, target, &progress), source, target);
+    SoundShortfall shortfall;
+    const AudioOutcome outcome = audioFileToDataWithShortfall(source, target, &progress, shortfall);
+    if (outcome == AudioOutcome::SourceCutShort)
+        return {std::nullopt, failedLine(kAudioToData, fileName(source) + " is " + soundCutText(shortfall))};
+    return audioReport(kAudioToData, outcome, source, target);
 }
 
 ConversionReport convertDataToAudio(const std::string& source, const std::string& target, ConversionProgress& progress)

@@ -41,8 +41,11 @@ Result convert(const ConvertRequest& request, const Conversion& conversion, Conv
             message += std::string(" (") + imageOutcomeReason(outcome) + ")";
         return {succeeded(outcome), message};
     }
-    const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
+    SoundShortfall shortfall;
+    const AudioOutcome outcome = encrypt ? audioFileToDataWithShortfall(conversion.source, conversion.target, progress, shortfall)
                                          : dataToAudioFile(conversion.source, conversion.target, progress);
+    if (outcome == AudioOutcome::SourceCutShort)
+        return {false, soundCutText(shortfall)};
     return {succeeded(outcome), audioOutcomeReason(outcome)};
 }
 

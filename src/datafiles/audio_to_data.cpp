@@ -18,7 +18,8 @@
 
 namespace {
 
-AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, ConversionProgress* progress)
+AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, ConversionProgress* progress,
+                           SoundShortfall& shortfall)
 {
     FileHandle output = openFile(path, "wb");
     if (!output)
@@ -37,8 +38,12 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
             return AudioOutcome::Cancelled;
         const std::uint64_t count = std::min<std::uint64_t>(remaining, block.size());
         // Like SFML's sound buffer, a decoder that delivers fewer samples than it announced fails.
-        if (input.read(block.data(), count) != count)
-            return AudioOutcome::SourceNotAudio;
+        const std::uint64_t got = input.read(block.data(), count);
+        if (got != count) {
+            const unsigned channels = input.channelCount();
+            shortfall = {(sampleCount - remaining + got) / channels, sampleCount / channels, input.sampleRate()};
+            return AudioOutcome::SourceCutShort;
+        }
         swapUnlessLittleEndian(block.data(), count);
         written = std::fwrite(block.data(), kBytesPerSample, count, output.get()) == count;
         remaining -= count;
@@ -48,14 +53,20 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
 }
 
 AudioOutcome soundToData(SoundFileReader& source, const std::string& target, std::string& temporary,
-                         ConversionProgress* progress)
+                         ConversionProgress* progress, SoundShortfall& shortfall)
 {
+    if (source.formatChanges())
+        return AudioOutcome::SourceNotAudio;
+    if (source.endMissing() && source.channelCount() > 0) {
+        shortfall = {source.sampleCount() / source.channelCount(), 0, source.sampleRate()};
+        return AudioOutcome::SourceCutShort;
+    }
     if (!audioFormatIsAccepted(source.sampleCount(), source.sampleRate(), source.channelCount()))
         return AudioOutcome::FormatRefused;
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
     temporary = temporaryPathBeside(target);
-    return writeDataFile(source, temporary, progress);
+    return writeDataFile(source, temporary, progress, shortfall);
 }
 
 }  // namespace
@@ -74,16 +85,23 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
     return audioFileToData(source, target, progress, defaultDecodeSplit());
 }
 
+AudioOutcome audioFileToDataWithShortfall(const std::string& source, const std::string& target,
+                                          ConversionProgress* progress, SoundShortfall& shortfall)
+{
+    return audioFileToData(source, target, progress, defaultDecodeSplit(), &shortfall);
+}
+
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split)
+                             const DecodeSplit& split, SoundShortfall* shortfall)
 {
     if (!isRegularFile(source) || !openFile(source, "rb"))
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
     AudioOutcome outcome;
-    std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split);
+    SoundShortfall cut;
+    std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split, cut);
     if (!decoded)
-        decoded = vorbisFileToData(source, target, temporary, progress, split);
+        decoded = vorbisFileToData(source, target, temporary, progress, split, cut);
     if (decoded) {
         outcome = *decoded;
     } else {
@@ -91,8 +109,10 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
         SoundFileReader input;
         if (!input.open(source))
             return AudioOutcome::SourceNotAudio;
-        outcome = soundToData(input, target, temporary, progress);
+        outcome = soundToData(input, target, temporary, progress, cut);
     }
+    if (shortfall && outcome == AudioOutcome::SourceCutShort)
+        *shortfall = cut;
     if (temporary.empty())
         return outcome;
     return finishAudioConversion(outcome, AudioOutcome::Encrypted, temporary, target);

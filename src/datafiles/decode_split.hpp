@@ -20,7 +20,7 @@ DecodeSplit defaultDecodeSplit();
 
 // audioFileToData with a split of its own, as the tests force one on short files.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split);
+                             const DecodeSplit& split, SoundShortfall* shortfall = nullptr);
 // dataToAudioFile with a split of its own, which FLAC's encoding takes in whole blocks of frames.
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
                              const DecodeSplit& split);

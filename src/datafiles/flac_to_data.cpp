@@ -47,7 +47,7 @@ bool samplesMatchMd5(const std::string& path, std::uint64_t sampleCount, const s
 
 std::optional<AudioOutcome> flacFileToData(const std::string& source, const std::string& target,
                                            std::string& temporary, ConversionProgress* progress,
-                                           const DecodeSplit& split)
+                                           const DecodeSplit& split, SoundShortfall& shortfall)
 {
     const FileHandle file = openFile(source, "rb");
     if (!file || !startsWithFlacMarker(file.get()))
@@ -89,8 +89,10 @@ std::optional<AudioOutcome> flacFileToData(const std::string& source, const std:
             return AudioOutcome::TargetNotWritable;
     }
     Md5 md5;
-    const SegmentEnd end = decodeSequentially(decoder, temporary, shape, progress, checkMd5 ? &md5 : nullptr);
+    std::uint64_t samplesRead = 0;
+    const SegmentEnd end = decodeSequentially(decoder, temporary, shape, progress, checkMd5 ? &md5 : nullptr, &samplesRead);
     if (end == SegmentEnd::Done && checkMd5 && md5.finish() != format.md5)
         return AudioOutcome::SourceNotAudio;
+    shortfall = shortfallOf(samplesRead, shape, format.sampleRate);
     return outcomeOf(end);
 }

@@ -13,4 +13,4 @@
 // once there is one.
 std::optional<AudioOutcome> flacFileToData(const std::string& source, const std::string& target,
                                            std::string& temporary, ConversionProgress* progress,
-                                           const DecodeSplit& split);
+                                           const DecodeSplit& split, SoundShortfall& shortfall);

@@ -1,5 +1,7 @@
 #include "outcome_text.hpp"
 
+#include <cstdio>
+
 bool succeeded(ImageOutcome outcome)
 {
     return outcome == ImageOutcome::Encrypted || outcome == ImageOutcome::Decrypted;
@@ -46,10 +48,25 @@ const char* audioOutcomeReason(AudioOutcome outcome)
     case AudioOutcome::Decrypted: return "";
     case AudioOutcome::SourceNotReadable: return "cannot open the source";
     case AudioOutcome::SourceNotAudio: return "not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file that can be decoded";
+    case AudioOutcome::SourceCutShort: return "cut short";
     case AudioOutcome::HeaderTooShort: return "shorter than the 8-byte header";
     case AudioOutcome::FormatRefused: return "no samples, or a sample rate or channel count that cannot be used";
     case AudioOutcome::TargetNotWritable: return "cannot write the target (unknown extension, a rate its format cannot take, or not writable)";
     case AudioOutcome::Cancelled: return "stopped on request";
     }
     return "";
+}
+
+std::string soundCutText(const SoundShortfall& shortfall)
+{
+    const auto seconds = [&](std::uint64_t frames) {
+        return shortfall.sampleRate ? static_cast<double>(frames) / shortfall.sampleRate : 0.0;
+    };
+    char text[96];
+    if (shortfall.framesAnnounced > 0)
+        std::snprintf(text, sizeof text, "cut short: %.1f s of %.1f s", seconds(shortfall.framesThere),
+                      seconds(shortfall.framesAnnounced));
+    else
+        std::snprintf(text, sizeof text, "cut short: %.1f s there, the rest missing", seconds(shortfall.framesThere));
+    return text;
 }

@@ -5,6 +5,8 @@
 #include "audio_data.hpp"
 #include "image_data.hpp"
 
+#include <string>
+
 bool succeeded(ImageOutcome outcome);
 bool succeeded(AudioOutcome outcome);
 
@@ -14,3 +16,7 @@ const char* imageOutcomeText(ImageOutcome outcome);
 // Why a conversion failed, in a few words; empty for outcomes the message already says.
 const char* imageOutcomeReason(ImageOutcome outcome);
 const char* audioOutcomeReason(AudioOutcome outcome);
+
+// "cut short: 1.4 s of 3.0 s", or for a file that cannot say its whole length
+// "cut short: 1.4 s there, the rest missing".
+std::string soundCutText(const SoundShortfall& shortfall);

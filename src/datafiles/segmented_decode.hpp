@@ -43,8 +43,11 @@ SegmentEnd copySamples(Decoder& decoder, std::FILE* out, std::uint64_t count, st
         if (shared.stop.load(std::memory_order_relaxed))
             return SegmentEnd::Failed;
         const std::uint64_t take = std::min<std::uint64_t>(remaining, block.size());
-        if (decoder.read(block.data(), take) != take)
+        const std::uint64_t got = decoder.read(block.data(), take);
+        if (got != take) {
+            shared.samplesDone.fetch_add(got, std::memory_order_relaxed);
             return SegmentEnd::SourceShort;
+        }
         swapUnlessLittleEndian(block.data(), take);
         if (md5)
             md5->add(block.data(), static_cast<std::size_t>(take * kBytesPerSample));
@@ -152,15 +155,24 @@ inline AudioOutcome outcomeOf(SegmentEnd end)
         return AudioOutcome::Cancelled;
     case SegmentEnd::WriteFailed:
         return AudioOutcome::TargetNotWritable;
+    case SegmentEnd::SourceShort:
+        return AudioOutcome::SourceCutShort;
     default:
         return AudioOutcome::SourceNotAudio;
     }
 }
 
+// The shortfall of a sequential decode that ended short of the recording's frames.
+inline SoundShortfall shortfallOf(std::uint64_t samplesRead, const RecordingShape& shape, std::uint32_t sampleRate)
+{
+    return {samplesRead / shape.channelCount, shape.frameCount, sampleRate};
+}
+
 // One decoder from the first frame to the end, over whatever the file held; md5 as copySamples.
+// samplesRead, when given, gets the samples the decoder delivered, those of a short last block too.
 template <typename Decoder>
 SegmentEnd decodeSequentially(Decoder& decoder, const std::string& temporary, const RecordingShape& shape,
-                              ConversionProgress* progress, Md5* md5)
+                              ConversionProgress* progress, Md5* md5, std::uint64_t* samplesRead = nullptr)
 {
     FileHandle output = openFile(temporary, "r+b");
     if (!output || !seekFile(output.get(), kAudioHeaderBytes))
@@ -170,6 +182,8 @@ SegmentEnd decodeSequentially(Decoder& decoder, const std::string& temporary, co
     reportDone(progress, 0);
     const SegmentEnd end =
         copySamples(decoder, output.get(), shape.frameCount * shape.channelCount, shape.channelCount, shared, md5);
+    if (samplesRead)
+        *samplesRead = shared.samplesDone.load(std::memory_order_relaxed);
     if (end != SegmentEnd::Done)
         return end;
     return std::fclose(output.release()) == 0 ? SegmentEnd::Done : SegmentEnd::WriteFailed;

@@ -1,5 +1,6 @@
 #include "sound_file_reader.hpp"
 
+#include "codecs/sound/ogg_end.hpp"
 #include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/sound_sniff.hpp"
 
@@ -26,7 +27,10 @@ bool SoundFileReader::open(const std::string& utf8Path)
     }
     registerSoundFormats();
     stream_ = std::make_unique<FileInputStream>(file_.get());
-    formatName_ = soundKindName(sniffSound(*stream_));
+    const SoundKind kind = sniffSound(*stream_);
+    formatName_ = soundKindName(kind);
+    endMissing_ = (kind == SoundKind::OggVorbis || kind == SoundKind::OggOpus) && !oggEndsWithStreamEnd(file_.get());
+    formatChanges_ = kind == SoundKind::Mp3 && mp3StreamChangesFormat(*stream_);
     sfml_ = std::make_unique<sf::InputSoundFile>();
     if (!sfml_->openFromStream(*stream_))
         return false;

@@ -21,6 +21,11 @@ public:
     std::uint32_t sampleRate() const { return sampleRate_; }
     std::uint32_t channelCount() const { return channelCount_; }
     std::uint64_t sampleCount() const { return sampleCount_; }  // over all channels
+    // An Ogg file whose end-of-stream page is gone: sampleCount is only what was left.
+    bool endMissing() const { return endMissing_; }
+    // An MP3 file whose rate or channel count changes part way (two files joined): the decoder
+    // ends at the change.
+    bool formatChanges() const { return formatChanges_; }
 
     // Up to maxCount samples from the current position; fewer only at the end or on a read error.
     std::uint64_t read(std::int16_t* samples, std::uint64_t maxCount);
@@ -33,6 +38,8 @@ private:
     std::uint32_t sampleRate_ = 0;
     std::uint32_t channelCount_ = 0;
     std::uint64_t sampleCount_ = 0;
+    bool endMissing_ = false;
+    bool formatChanges_ = false;
     WavInput wav_;
     std::uint64_t wavDataStart_ = 0;
     std::unique_ptr<FileInputStream> stream_;

@@ -2,6 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
+#include "codecs/sound/ogg_end.hpp"
 #include "codecs/sound/vorbis_decoder.hpp"
 #include "segmented_decode.hpp"
 #include "target_file.hpp"
@@ -26,15 +27,21 @@ bool startsWithOggMarker(std::FILE* file)
 
 std::optional<AudioOutcome> vorbisFileToData(const std::string& source, const std::string& target,
                                              std::string& temporary, ConversionProgress* progress,
-                                             const DecodeSplit& split)
+                                             const DecodeSplit& split, SoundShortfall& shortfall)
 {
     const FileHandle file = openFile(source, "rb");
     if (!file || !startsWithOggMarker(file.get()))
         return std::nullopt;
+    const bool endMissing = !oggEndsWithStreamEnd(file.get());
     VorbisDecoder decoder;
     if (!decoder.open(file.get()))
         return std::nullopt;
     const RecordingShape shape{decoder.channelCount(), decoder.frameCount()};
+    // The last granule position left is the length of what is there, which would decode whole.
+    if (endMissing) {
+        shortfall = {shape.frameCount, 0, decoder.sampleRate()};
+        return AudioOutcome::SourceCutShort;
+    }
     if (shape.frameCount > UINT64_MAX / kBytesPerSample / shape.channelCount)
         return AudioOutcome::FormatRefused;
     const std::uint64_t sampleCount = shape.frameCount * shape.channelCount;
@@ -60,5 +67,8 @@ std::optional<AudioOutcome> vorbisFileToData(const std::string& source, const st
         if (!writeDataHeader(temporary, decoder.sampleRate(), shape.channelCount))
             return AudioOutcome::TargetNotWritable;
     }
-    return outcomeOf(decodeSequentially(decoder, temporary, shape, progress, nullptr));
+    std::uint64_t samplesRead = 0;
+    const SegmentEnd end = decodeSequentially(decoder, temporary, shape, progress, nullptr, &samplesRead);
+    shortfall = shortfallOf(samplesRead, shape, decoder.sampleRate());
+    return outcomeOf(end);
 }

@@ -12,4 +12,4 @@
 // the caller reads it as before. temporary names the file written, once there is one.
 std::optional<AudioOutcome> vorbisFileToData(const std::string& source, const std::string& target,
                                              std::string& temporary, ConversionProgress* progress,
-                                             const DecodeSplit& split);
+                                             const DecodeSplit& split, SoundShortfall& shortfall);

@@ -3,6 +3,7 @@
 #include "codecs/image/image_decoder.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data_layout.hpp"
+#include "datafiles/outcome_text.hpp"
 #include "datafiles/sound_file_reader.hpp"
 
 #include <algorithm>
@@ -57,6 +58,11 @@ private:
     bool tooLarge_ = false;
     bool cancelled_ = false;
 };
+
+std::string cutProblem(const SoundShortfall& shortfall)
+{
+    return soundCutText(shortfall) + ": Audio to Data refuses it";
+}
 
 constexpr const char* kTooLarge = "width x height x 4 is beyond 32 bits: Image to Data refuses it";
 
@@ -117,6 +123,10 @@ PreviewFacts previewSoundFile(const std::string& path, ConversionProgress* progr
     facts.frames = reader.sampleCount() / reader.channelCount();
     if (!audioFormatIsAccepted(reader.sampleCount(), reader.sampleRate(), reader.channelCount()))
         facts.problem = "Audio to Data refuses this format";
+    if (reader.endMissing())
+        facts.problem = cutProblem({facts.frames, 0, facts.sampleRate});
+    if (reader.formatChanges())
+        facts.problem = "its sample rate or channels change part way: Audio to Data refuses it";
 
     // Every sample is read, so the envelope holds the true peaks.
     WaveformBuilder envelope(facts.frames, facts.channelCount);
@@ -131,7 +141,8 @@ PreviewFacts previewSoundFile(const std::string& path, ConversionProgress* progr
         }
         const std::uint64_t got = reader.read(block.data(), std::min(blockSamples, wanted - done));
         if (got == 0) {
-            facts.problem = "fewer samples than it announces: Audio to Data refuses it";
+            if (facts.problem.empty())
+                facts.problem = cutProblem({done / facts.channelCount, facts.frames, facts.sampleRate});
             break;
         }
         envelope.add(block.data(), got);

@@ -75,6 +75,7 @@ void PrintTo(AudioOutcome outcome, std::ostream* out)
     case AudioOutcome::Decrypted: *out << "Decrypted"; return;
     case AudioOutcome::SourceNotReadable: *out << "SourceNotReadable"; return;
     case AudioOutcome::SourceNotAudio: *out << "SourceNotAudio"; return;
+    case AudioOutcome::SourceCutShort: *out << "SourceCutShort"; return;
     case AudioOutcome::HeaderTooShort: *out << "HeaderTooShort"; return;
     case AudioOutcome::FormatRefused: *out << "FormatRefused"; return;
     case AudioOutcome::TargetNotWritable: *out << "TargetNotWritable"; return;

@@ -334,7 +334,7 @@ const OddOgg kOddOggs[] = {
          file.resize(file.size() * 2 / 3);
          writeBytes(ogg, file);
          return true;
-     }, true},
+     }, false},  // its end-of-stream page is gone: refused however it is split
 };
 
 class OddVorbis : public ::testing::TestWithParam<OddOgg> {};

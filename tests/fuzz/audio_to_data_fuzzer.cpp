@@ -16,7 +16,7 @@ namespace {
 bool allowed(AudioOutcome outcome)
 {
     return outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::SourceNotAudio ||
-           outcome == AudioOutcome::FormatRefused;
+           outcome == AudioOutcome::SourceCutShort || outcome == AudioOutcome::FormatRefused;
 }
 
 bool isRiffWave(const Bytes& input)

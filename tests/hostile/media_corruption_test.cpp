@@ -155,7 +155,7 @@ TEST_P(DamagedSoundFile, endsInADefinedOutcomeAndWritesWhatSfmlDecodes)
         const AudioOutcome outcome = audioFileToData(source, target);
 
         ASSERT_TRUE(outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::SourceNotAudio ||
-                    outcome == AudioOutcome::FormatRefused)
+                    outcome == AudioOutcome::SourceCutShort || outcome == AudioOutcome::FormatRefused)
             << ::testing::PrintToString(outcome);
         const std::optional<Bytes> sfml = sfmlDataFile(source, mutation.bytes);
         if (outcome == AudioOutcome::Encrypted) {

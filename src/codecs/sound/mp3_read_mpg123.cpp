@@ -9,6 +9,8 @@
 #include <mpg123.h>
 
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <sys/types.h>
 
 namespace {
@@ -26,6 +28,33 @@ off_t seekStream(void* handle, off_t offset, int whence)
     return static_cast<off_t>(seekInStream(*static_cast<sf::InputStream*>(handle), offset, whence));
 }
 
+std::uint32_t bigEndian32(const unsigned char* bytes)
+{
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
+// The MPEG frames a Xing/Info or VBRI header in the first frame gives, or 0 when there is
+// none: only these say how long the stream was written; anything else is a guess from the size.
+std::uint64_t headerFrameCount(sf::InputStream& stream)
+{
+    const std::optional<std::uint64_t> offset = mp3FirstFrameOffset(stream);
+    unsigned char frame[64] = {};
+    if (!offset || stream.seek(static_cast<sf::Int64>(*offset)) != static_cast<sf::Int64>(*offset) ||
+        stream.read(frame, sizeof frame) != sizeof frame)
+        return 0;
+    const bool mpeg1 = ((frame[1] >> 3) & 3) == 3;
+    const bool mono = (frame[3] >> 6) == 3;
+    const bool crc = (frame[1] & 1) == 0;
+    const std::size_t xing = 4 + (mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17)) + (crc ? 2 : 0);
+    if ((std::memcmp(frame + xing, "Xing", 4) == 0 || std::memcmp(frame + xing, "Info", 4) == 0) &&
+        (bigEndian32(frame + xing + 4) & 1))
+        return bigEndian32(frame + xing + 8);
+    constexpr std::size_t kVbri = 4 + 32;
+    if (std::memcmp(frame + kVbri, "VBRI", 4) == 0)
+        return bigEndian32(frame + kVbri + 14);
+    return 0;
+}
+
 // MPEG audio layer III, decoded to 16-bit samples at the stream's own rate. With the encoder's delay
 // and padding in a LAME/Xing header, gapless: the samples are those the encoder was given.
 class Mp3Reader : public sf::SoundFileReader {
@@ -36,6 +65,9 @@ public:
 
     bool open(sf::InputStream& stream, Info& info) override
     {
+        const std::uint64_t announcedFrames = headerFrameCount(stream);
+        if (stream.seek(0) != 0)
+            return false;
         handle_ = mpg123_new(nullptr, nullptr);
         if (!handle_)
             return false;
@@ -57,12 +89,18 @@ public:
         if (mpg123_scan(handle_) != MPG123_OK)
             return false;
         const off_t frames = mpg123_length(handle_);
-        if (frames <= 0)
+        const off_t mpegFrames = mpg123_framelength(handle_);
+        if (frames <= 0 || mpegFrames <= 0)
             return false;
+        // A stream that holds fewer frames than its header gives was cut: it is announced whole, so
+        // that reading it falls short. One frame is let go, as VBRI writers differ on counting their own.
+        sf::Uint64 length = static_cast<sf::Uint64>(frames);
+        if (announcedFrames > static_cast<std::uint64_t>(mpegFrames) + 1)
+            length += (announcedFrames - static_cast<std::uint64_t>(mpegFrames)) * static_cast<sf::Uint64>(mpg123_spf(handle_));
         channels_ = static_cast<unsigned>(channels);
         info.sampleRate = static_cast<unsigned>(rate);
         info.channelCount = channels_;
-        info.sampleCount = static_cast<sf::Uint64>(frames) * channels_;
+        info.sampleCount = length * channels_;
         return true;
     }
 

@@ -27,10 +27,25 @@ bool readAt(sf::InputStream& stream, std::uint64_t offset, unsigned char* into, 
            stream.read(into, static_cast<sf::Int64>(bytes)) == static_cast<sf::Int64>(bytes);
 }
 
+// The offset past an ID3v2 tag at offset, offset itself when there is none there, nothing for a tag
+// whose size is not one.
+std::optional<std::uint64_t> pastId3Tag(sf::InputStream& stream, std::uint64_t offset)
+{
+    unsigned char tag[10];
+    if (!readAt(stream, offset, tag, sizeof tag) || std::memcmp(tag, "ID3", 3) != 0)
+        return offset;
+    if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80)
+        return std::nullopt;
+    const std::uint64_t size = std::uint64_t{tag[6]} << 21 | std::uint64_t{tag[7]} << 14 | tag[8] << 7 | tag[9];
+    const bool footer = (tag[5] & 0x10) != 0;
+    return offset + 10 + size + (footer ? 10 : 0);
+}
+
 struct Mp3Frame {
     unsigned version;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
     std::uint32_t sampleRate;
     std::uint32_t bytes;
+    bool mono;
 };
 
 // A layer III frame header, or nothing; free-format frames (bit rate index 0) are not taken, as
@@ -52,34 +67,57 @@ std::optional<Mp3Frame> mp3Frame(const unsigned char* h)
     const std::uint32_t rate = kMpeg1Rates[rateIndex] >> (mpeg1 ? 0 : version == 2 ? 1 : 2);
     const std::uint32_t bitRate = (mpeg1 ? kMpeg1Kbps : kMpeg2Kbps)[bitRateIndex] * 1000;
     const std::uint32_t padding = (h[2] >> 1) & 1;
-    return Mp3Frame{version, rate, (mpeg1 ? 144 : 72) * bitRate / rate + padding};
+    return Mp3Frame{version, rate, (mpeg1 ? 144 : 72) * bitRate / rate + padding, (h[3] >> 6) == 3};
 }
 
 // Two frames of the same stream in a row, at the start or after an ID3v2 tag: one header alone is
 // too easily matched by chance.
 bool isMp3(sf::InputStream& stream)
 {
-    unsigned char tag[10];
-    std::uint64_t start = 0;
-    if (readAt(stream, 0, tag, sizeof tag) && std::memcmp(tag, "ID3", 3) == 0) {
-        if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80)
-            return false;
-        const std::uint64_t size = std::uint64_t{tag[6]} << 21 | std::uint64_t{tag[7]} << 14 | tag[8] << 7 | tag[9];
-        const bool footer = (tag[5] & 0x10) != 0;
-        start = 10 + size + (footer ? 10 : 0);
-    }
+    const std::optional<std::uint64_t> start = mp3FirstFrameOffset(stream);
+    if (!start)
+        return false;
     unsigned char first[4];
     unsigned char second[4];
-    if (!readAt(stream, start, first, sizeof first))
+    if (!readAt(stream, *start, first, sizeof first))
         return false;
     const std::optional<Mp3Frame> frame = mp3Frame(first);
-    if (!frame || !readAt(stream, start + frame->bytes, second, sizeof second))
+    if (!frame || !readAt(stream, *start + frame->bytes, second, sizeof second))
         return false;
     const std::optional<Mp3Frame> next = mp3Frame(second);
     return next && next->version == frame->version && next->sampleRate == frame->sampleRate;
 }
 
 }  // namespace
+
+std::optional<std::uint64_t> mp3FirstFrameOffset(sf::InputStream& stream)
+{
+    return pastId3Tag(stream, 0);
+}
+
+bool mp3StreamChangesFormat(sf::InputStream& stream)
+{
+    std::optional<std::uint64_t> at = mp3FirstFrameOffset(stream);
+    std::optional<Mp3Frame> first;
+    unsigned char header[4];
+    while (at && readAt(stream, *at, header, sizeof header)) {
+        const std::optional<Mp3Frame> frame = mp3Frame(header);
+        if (!frame) {
+            // Files joined end to end bring their tags along.
+            const std::optional<std::uint64_t> past = pastId3Tag(stream, *at);
+            if (!past || *past == *at)
+                break;
+            at = past;
+            continue;
+        }
+        if (!first)
+            first = frame;
+        else if (frame->sampleRate != first->sampleRate || frame->mono != first->mono)
+            return true;
+        *at += frame->bytes;
+    }
+    return false;
+}
 
 SoundKind sniffSound(sf::InputStream& stream)
 {
