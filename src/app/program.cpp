@@ -5,6 +5,7 @@
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
+#include "io/stop_signals.hpp"
 
 #include <imgui.h>
 
@@ -49,25 +50,32 @@ int runProgram(int, char**)
     ConverterApp app(window);
     FileDropTarget drops = acceptFileDrops(window);
     sf::Clock frameClock;
+    // Killed or interrupted, the window closes as by its close button, so that a running
+    // conversion leaves no temporary file behind.
+    watchStopSignals();
 
     // The close event still finishes its frame; the loop ends at the next check. A frame is
     // drawn only when something can have changed (input, a running conversion, a blinking cursor,
     // a playing sound's position).
     sf::Clock uptime;
     sf::Time lastFrame = sf::Time::Zero, lastActivity = sf::Time::Zero;
+    const auto closeWindow = [&] {
+        // The window and the sound go at once; a running conversion stops at its next block.
+        window.close();
+        app.preview.stopPlaying();
+        app.cancelConversion();
+    };
     while (window.isOpen()) {
         bool input = false;
         sf::Event event;
         while (window.pollEvent(event)) {
             input = true;
             ImGui::SFML::ProcessEvent(event);
-            if (event.type == sf::Event::Closed) {
-                // The window and the sound go at once; a running conversion stops at its next block.
-                window.close();
-                app.preview.stopPlaying();
-                app.cancelConversion();
-            }
+            if (event.type == sf::Event::Closed)
+                closeWindow();
         }
+        if (stopSignalReceived() && window.isOpen())
+            closeWindow();
         const FileDropPoll drag =
             pollFileDrops(drops, [&app](const FileDrop& drop) { return app.takeFileDrop(drop); });
         app.dragOver = drag.dragOver;
@@ -94,5 +102,7 @@ int runProgram(int, char**)
     }
 
     ImGui::SFML::Shutdown();
+    if (const int signal = stopSignalReceived())
+        endByStopSignal(signal);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 #include "datafiles/outcome_text.hpp"
+#include "io/stop_signals.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
@@ -27,6 +28,7 @@ namespace {
 struct Result {
     bool ok;
     std::string message;  // for a failure: the words the window shows, or the reason
+    bool cancelled = false;
 };
 
 Result convert(const ConvertRequest& request, const Conversion& conversion, ConversionProgress* progress)
@@ -39,14 +41,14 @@ Result convert(const ConvertRequest& request, const Conversion& conversion, Conv
         std::string message = imageOutcomeText(outcome);
         if (*imageOutcomeReason(outcome))
             message += std::string(" (") + imageOutcomeReason(outcome) + ")";
-        return {succeeded(outcome), message};
+        return {succeeded(outcome), message, outcome == ImageOutcome::Cancelled};
     }
     SoundShortfall shortfall;
     const AudioOutcome outcome = encrypt ? audioFileToDataWithShortfall(conversion.source, conversion.target, progress, shortfall)
                                          : dataToAudioFile(conversion.source, conversion.target, progress);
     if (outcome == AudioOutcome::SourceCutShort)
         return {false, soundCutText(shortfall)};
-    return {succeeded(outcome), audioOutcomeReason(outcome)};
+    return {succeeded(outcome), audioOutcomeReason(outcome), outcome == AudioOutcome::Cancelled};
 }
 
 // Takes SFML's diagnostics: our one line per failed file says what went wrong, and SFML's shared
@@ -97,6 +99,9 @@ void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSl
 
 int runConversions(const ConvertRequest& request)
 {
+    // A stop request cancels what runs and starts nothing more; the temporary files go with the
+    // cancelled conversions, the targets finished stay.
+    watchStopSignals();
     static DiscardBuffer discard;
     sf::err().rdbuf(&discard);
     if (request.kind == MediaKind::Audio)
@@ -106,12 +111,12 @@ int runConversions(const ConvertRequest& request)
     const std::size_t threads = std::min<std::size_t>(request.jobs, total);
     std::vector<WorkerSlot> slots(threads);
     std::atomic<std::size_t> next{0};
-    std::size_t done = 0, failed = 0;
+    std::size_t done = 0, failed = 0, stopped = 0, workersLeft = threads;
     std::mutex outputMutex;
     std::condition_variable allDone;
 
     auto worker = [&](WorkerSlot& slot) {
-        for (std::size_t i = next++; i < total; i = next++) {
+        for (std::size_t i = next++; i < total && !stopSignalReceived(); i = next++) {
             const Conversion& conversion = request.conversions[i];
             slot.progress.done = 0;
             slot.progress.total = 0;
@@ -122,7 +127,9 @@ int runConversions(const ConvertRequest& request)
             ++done;
             if (showProgress)
                 std::fputs("\r\033[K", stderr);
-            if (!result.ok) {
+            if (result.cancelled && stopSignalReceived()) {
+                ++stopped;  // said once for all at the end
+            } else if (!result.ok) {
                 ++failed;
                 std::fprintf(stderr, "%s: %s\n", conversion.source.c_str(), result.message.c_str());
             } else if (request.verbose) {
@@ -133,28 +140,37 @@ int runConversions(const ConvertRequest& request)
                 printProgressLine(request, slots, done);
         }
         std::lock_guard<std::mutex> lock(outputMutex);
+        --workersLeft;
         allDone.notify_all();
     };
 
-    // The progress line is rewritten a few times a second while the workers run.
-    std::thread progressLine;
-    if (showProgress)
-        progressLine = std::thread([&] {
-            std::unique_lock<std::mutex> lock(outputMutex);
-            while (done < total) {
+    // A few times a second while the workers run: a stop request passed on to every conversion,
+    // and the progress line rewritten.
+    std::thread watcher([&] {
+        std::unique_lock<std::mutex> lock(outputMutex);
+        while (workersLeft > 0) {
+            if (stopSignalReceived())
+                for (WorkerSlot& slot : slots)
+                    slot.progress.cancelRequested.store(true, std::memory_order_relaxed);
+            if (showProgress)
                 printProgressLine(request, slots, done);
-                allDone.wait_for(lock, std::chrono::milliseconds(100));
-            }
-        });
+            allDone.wait_for(lock, std::chrono::milliseconds(50));
+        }
+    });
     std::vector<std::thread> pool;
     for (std::size_t t = 1; t < threads; ++t)
         pool.emplace_back(worker, std::ref(slots[t]));
     worker(slots[0]);
     for (std::thread& thread : pool)
         thread.join();
-    if (showProgress) {
-        progressLine.join();
-        std::fprintf(stderr, "\r\033[K%zu/%zu converted, %zu failed\n", done, total, failed);
+    watcher.join();
+    const int stopSignal = stopSignalReceived();
+    if (showProgress)
+        std::fprintf(stderr, "\r\033[K%zu/%zu converted, %zu failed\n", done - stopped, total, failed);
+    if (stopSignal) {
+        std::fprintf(stderr, "orvantis-kelmrane-convert: stopped by a signal; nothing half written is left\n");
+        std::fflush(stdout);
+        endByStopSignal(stopSignal);
     }
     return failed == 0 ? 0 : 1;
 }

@@ -1,6 +1,7 @@
 """The window during a long conversion: it keeps drawing its progress, and a close request stops it."""
 
 import os
+import signal
 import struct
 import time
 import unittest
@@ -124,6 +125,28 @@ class ResponsiveTest(StandInZenityTest):
         self.assertEqual(sorted(os.listdir(self.x.work)), ["big.dat", "big.png", "imgui.ini"])
         with open(self.work("big.png"), "rb") as f:
             self.assertEqual(f.read(), b"the old target")
+
+    def test_terminate_signal_half_way_closes_as_the_close_button_does(self):
+        for signal_number in (signal.SIGTERM, signal.SIGINT):
+            with self.subTest(signal=signal_number.name):
+                if self.x.app is None:
+                    self.x.log.close()
+                    self.x.start_program()
+                self.write_big_image_data("big.dat")
+                with open(self.work("big.png"), "wb") as f:
+                    f.write(b"the old target")
+                self.start_decrypt(self.work("big.dat"), "big.png", audio=False)
+                time.sleep(1.5)
+                self.assertTrue(self.x.app.poll() is None)
+                self.assertTrue(any(".part-" in name for name in os.listdir(self.x.work)), "no temporary file yet")
+                self.x.app.send_signal(signal_number)
+                status = self.x.app.wait(timeout=5)
+                self.x.app = None
+                # Ended by the signal itself, after the clean-up.
+                self.assertEqual(status, -signal_number)
+                self.assertEqual(sorted(set(os.listdir(self.x.work)) - {"imgui.ini"}), ["big.dat", "big.png"])
+                with open(self.work("big.png"), "rb") as f:
+                    self.assertEqual(f.read(), b"the old target")
 
     def test_cancel_half_way_writes_nothing_and_shows_no_box(self):
         self.write_big_image_data("big.dat")
