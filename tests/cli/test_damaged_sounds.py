@@ -31,6 +31,17 @@ def run(*args):
     return subprocess.run(list(args), capture_output=True, text=True, timeout=120, stdin=subprocess.DEVNULL)
 
 
+def with_vbri_header(cbr):
+    """A 128 kbit/s MP3 with no tag in front, its first frame given a VBRI header with the frame
+    count, as Fraunhofer's encoders write it: ffmpeg writes only Xing."""
+    frames, at = 0, 0
+    while at + 4 <= len(cbr) and cbr[at] == 0xFF:
+        at += 144 * 128000 // RATE + ((cbr[at + 2] >> 1) & 1)
+        frames += 1
+    header = b"VBRI" + struct.pack(">HHHII", 1, 576, 75, len(cbr), frames)
+    return cbr[:36] + header + cbr[36 + len(header):]
+
+
 def last_page_start(data):
     """Where the last Ogg page begins: cutting there drops exactly the end-of-stream page."""
     return data.rindex(b"OggS")
@@ -48,6 +59,8 @@ class DamagedSoundTest(unittest.TestCase):
             "opus": ["opusenc", "--quiet", wav],
             "xing.mp3": ["ffmpeg", *quiet, "-c:a", "libmp3lame", "-q:a", "4"],
             "plain.mp3": ["ffmpeg", *quiet, "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0"],
+            "cbr.mp3": ["ffmpeg", *quiet, "-c:a", "libmp3lame", "-b:a", "128k", "-write_xing", "0",
+                        "-id3v2_version", "0"],
             "flac": ["flac", "-s", "-f", wav, "-o"],
         }
         cls.whole = {}
@@ -58,6 +71,7 @@ class DamagedSoundTest(unittest.TestCase):
             subprocess.run(command + [path], check=True, timeout=120, stdin=subprocess.DEVNULL)
             with open(path, "rb") as f:
                 cls.whole[name] = f.read()
+        cls.whole["vbri.mp3"] = with_vbri_header(cls.whole.pop("cbr.mp3"))
 
     @classmethod
     def tearDownClass(cls):
@@ -95,7 +109,8 @@ class DamagedSoundTest(unittest.TestCase):
         there_only = r"cut short: (\d+\.\d) s there, the rest missing"
         cases = [(name, fraction, pattern) for fraction in (0.1, 0.5, 0.9)
                  for name, pattern in (("ogg", there_only), ("opus", there_only), ("xing.mp3", there_of_whole),
-                                       ("flac", there_of_whole), ("plain.mp3", None), ("wav", None))]
+                                       ("vbri.mp3", there_of_whole), ("flac", there_of_whole),
+                                       ("plain.mp3", None), ("wav", None))]
         for name, fraction, pattern in cases:
             with self.subTest(name=name, fraction=fraction):
                 data = self.whole[name]
