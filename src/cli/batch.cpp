@@ -154,7 +154,7 @@ int runConversions(const ConvertRequest& request)
                     slot.progress.cancelRequested.store(true, std::memory_order_relaxed);
             if (showProgress)
                 printProgressLine(request, slots, done);
-            allDone.wait_for(lock, std::chrono::milliseconds(50));
+            allDone.wait_for(lock, std::chrono::milliseconds(100));
         }
     });
     std::vector<std::thread> pool;
