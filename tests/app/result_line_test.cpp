@@ -30,6 +30,8 @@ const LineCase kCases[] = {
      true},
     {"not audio", 0, 1, "song.mp3", "song.dat",
      "Audio to Data: song.mp3 is not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file; nothing was written", true},
+    {"cut short", 0, 1, "cut.flac", "cut.dat", "Audio to Data: cut.flac is cut short: 1.1 s of 2.0 s; nothing was written",
+     true},
     {"target folder missing", 0, 0, "photo.png", "no folder/out.dat",
      "Image to Data: the target's folder does not exist; nothing was written", true},
     {"audio data too short", 1, 1, "short.dat", "back.wav",
@@ -53,6 +55,15 @@ protected:
             const Samples samples = knownSamples(22050 * 2 * 2);
             sound.write(samples.data(), samples.size());
         }
+        {
+            sf::OutputSoundFile sound;
+            EXPECT_TRUE(sound.openFromFile(folder.path("whole.flac"), 22050, 2));
+            const Samples samples = knownSamples(22050 * 2 * 2);
+            sound.write(samples.data(), samples.size());
+        }
+        Bytes flac = readBytes(folder.path("whole.flac"));
+        flac.resize(flac.size() / 2 + flac.size() / 10);
+        writeBytes(folder.path("cut.flac"), flac);
         writeBytes(folder.path("long.dat"), audioDataFile(8000, 1, knownSamples(8000 * 65)));
         writeBytes(folder.path("song.mp3"), {'I', 'D', '3', 3, 0});
         writeBytes(folder.path("short.dat"), {1, 2, 3});
