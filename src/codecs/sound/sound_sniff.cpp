@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -27,19 +28,45 @@ bool readAt(sf::InputStream& stream, std::uint64_t offset, unsigned char* into, 
            stream.read(into, static_cast<sf::Int64>(bytes)) == static_cast<sf::Int64>(bytes);
 }
 
-// The offset past an ID3v2 tag at offset, offset itself when there is none there, nothing for a tag
-// whose size is not one.
-std::optional<std::uint64_t> pastId3Tag(sf::InputStream& stream, std::uint64_t offset)
+// The bytes of the ID3v2 tag whose first 10 bytes these are, 0 when they are no tag, nothing for a
+// tag whose size is not one.
+std::optional<std::uint64_t> id3TagBytes(const unsigned char* tag)
 {
-    unsigned char tag[10];
-    if (!readAt(stream, offset, tag, sizeof tag) || std::memcmp(tag, "ID3", 3) != 0)
-        return offset;
+    if (std::memcmp(tag, "ID3", 3) != 0)
+        return 0;
     if ((tag[6] | tag[7] | tag[8] | tag[9]) & 0x80)
         return std::nullopt;
     const std::uint64_t size = std::uint64_t{tag[6]} << 21 | std::uint64_t{tag[7]} << 14 | tag[8] << 7 | tag[9];
     const bool footer = (tag[5] & 0x10) != 0;
-    return offset + 10 + size + (footer ? 10 : 0);
+    return 10 + size + (footer ? 10 : 0);
 }
+
+// Reads a stream through a window of it, so that following thousands of frames takes a few reads.
+class StreamWindow {
+public:
+    explicit StreamWindow(sf::InputStream& stream) : stream_(stream), bytes_(64 * 1024) {}
+
+    bool read(std::uint64_t offset, unsigned char* into, std::size_t count)
+    {
+        if (offset < start_ || offset + count > start_ + filled_) {
+            const sf::Int64 got = stream_.seek(static_cast<sf::Int64>(offset)) == static_cast<sf::Int64>(offset)
+                                      ? stream_.read(bytes_.data(), static_cast<sf::Int64>(bytes_.size()))
+                                      : -1;
+            start_ = offset;
+            filled_ = got > 0 ? static_cast<std::size_t>(got) : 0;
+            if (count > filled_)
+                return false;
+        }
+        std::memcpy(into, bytes_.data() + (offset - start_), count);
+        return true;
+    }
+
+private:
+    sf::InputStream& stream_;
+    std::vector<unsigned char> bytes_;
+    std::uint64_t start_ = 0;
+    std::size_t filled_ = 0;
+};
 
 struct Mp3Frame {
     unsigned version;  // 3 MPEG-1, 2 MPEG-2, 0 MPEG-2.5
@@ -92,22 +119,27 @@ bool isMp3(sf::InputStream& stream)
 
 std::optional<std::uint64_t> mp3FirstFrameOffset(sf::InputStream& stream)
 {
-    return pastId3Tag(stream, 0);
+    unsigned char tag[10];
+    if (!readAt(stream, 0, tag, sizeof tag))
+        return 0;
+    return id3TagBytes(tag);
 }
 
 bool mp3StreamChangesFormat(sf::InputStream& stream)
 {
     std::optional<std::uint64_t> at = mp3FirstFrameOffset(stream);
     std::optional<Mp3Frame> first;
-    unsigned char header[4];
-    while (at && readAt(stream, *at, header, sizeof header)) {
+    StreamWindow window(stream);
+    unsigned char header[10];
+    while (at && window.read(*at, header, 4)) {
         const std::optional<Mp3Frame> frame = mp3Frame(header);
         if (!frame) {
             // Files joined end to end bring their tags along.
-            const std::optional<std::uint64_t> past = pastId3Tag(stream, *at);
-            if (!past || *past == *at)
+            const std::optional<std::uint64_t> tag =
+                window.read(*at, header, sizeof header) ? id3TagBytes(header) : std::nullopt;
+            if (!tag || *tag == 0)
                 break;
-            at = past;
+            *at += *tag;
             continue;
         }
         if (!first)
