@@ -32,8 +32,11 @@ public:
         source_ = source;
         nextFrame_ = 0;
         blockFrames_ = std::max<std::uint64_t>(source.sampleRate / kBlocksPerSecond, 1);
-        block_.assign(static_cast<std::size_t>(blockFrames_ * source.channelCount), 0);
-        initialize(source.channelCount, source.sampleRate);
+        // OpenAL places a mono source in the middle, a few dB down on each speaker; played as
+        // stereo with the same samples on both sides it keeps its own level.
+        playedChannels_ = source.channelCount == 1 ? 2 : source.channelCount;
+        block_.assign(static_cast<std::size_t>(blockFrames_ * playedChannels_), 0);
+        initialize(playedChannels_, source.sampleRate);
         play();
         return true;
     }
@@ -46,8 +49,11 @@ private:
     {
         const std::uint64_t frames = readPlaybackBlock(source_, nextFrame_, blockFrames_, block_.data());
         nextFrame_ += frames;
+        if (playedChannels_ != source_.channelCount)
+            for (std::uint64_t frame = frames; frame-- > 0;)
+                block_[frame * 2] = block_[frame * 2 + 1] = block_[frame];
         data.samples = block_.data();
-        data.sampleCount = static_cast<std::size_t>(frames * source_.channelCount);
+        data.sampleCount = static_cast<std::size_t>(frames * playedChannels_);
         return frames == blockFrames_ && nextFrame_ < source_.frames;
     }
 
@@ -59,6 +65,7 @@ private:
     PlaybackSource source_;
     std::uint64_t nextFrame_ = 0;
     std::uint64_t blockFrames_ = 1;
+    unsigned playedChannels_ = 1;
     std::vector<std::int16_t> block_;
 };
 
