@@ -5,6 +5,7 @@
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
+#include "window_icon.hpp"
 
 #include <imgui.h>
 
@@ -44,6 +45,7 @@ int runProgram(int, char**)
     sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
                             sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());
     centreOnDesktop(window);
+    setWindowIcon(window);
     window.setFramerateLimit(90);
     ImGui::SFML::Init(window, true);
     ConverterApp app(window);
