@@ -4,6 +4,7 @@
 #include "display_check.hpp"
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
+#include "quiet_window_creation.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 #include "window_icon.hpp"
 
@@ -42,8 +43,12 @@ int runProgram(int, char**)
     }
 
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
-    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
-                            sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());
+    sf::RenderWindow window;
+    {
+        const QuietWindowCreation quiet;
+        window.create(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane", sf::Style::Titlebar | sf::Style::Close,
+                      sf::ContextSettings());
+    }
     centreOnDesktop(window);
     setWindowIcon(window);
     window.setFramerateLimit(90);

@@ -1,6 +1,7 @@
 #include "sound_playback.hpp"
 
 #include "datafiles/audio_data.hpp"
+#include "quiet_sound_libraries.hpp"
 
 #include <alc.h>
 #include <SFML/Audio/AlResource.hpp>
@@ -70,7 +71,7 @@ private:
 };
 
 SoundPlayback::SoundPlayback()
-    : device_(std::make_unique<Device>())
+    : device_((quietSoundLibraries(), std::make_unique<Device>()))
 {
     // SFML leaves its context current once it has opened a device, and says once on its error
     // stream when it could not; playing without one would add a line on every call.
