@@ -5,6 +5,7 @@
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "quiet_window_creation.hpp"
+#include "text_cursor.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 #include "window_icon.hpp"
 
@@ -16,7 +17,9 @@
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -62,6 +65,7 @@ int runProgram(int, char**)
     // a playing sound's position).
     sf::Clock uptime;
     sf::Time lastFrame = sf::Time::Zero, lastActivity = sf::Time::Zero;
+    sf::Time cursorChange = kRepaintTime;  // after the last frame
     while (window.isOpen()) {
         bool input = false;
         sf::Event event;
@@ -81,7 +85,8 @@ int runProgram(int, char**)
         const sf::Time now = uptime.getElapsedTime();
         if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
-        if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput || app.preview.playing())) {
+        const sf::Time nextChange = app.preview.playing() ? std::min(kMovingFrameTime, cursorChange) : cursorChange;
+        if (!frameDue(now - lastFrame, now - lastActivity, nextChange)) {
             sf::sleep(kIdleSleep);
             continue;
         }
@@ -91,6 +96,8 @@ int runProgram(int, char**)
         app.drawFrame();
         ImGui::SFML::Render(window);
         window.display();
+        const std::optional<float> cursor = activeTextCursorTime();
+        cursorChange = cursor ? untilCursorBlinks(*cursor) : kRepaintTime;
         // A conversion that ran or ended in this frame, or a desktop dialog that held it up:
         // what follows must be drawn, and the input that came during the dialog is stale.
         const bool dialogRan = app.takeModalDialogRan();
