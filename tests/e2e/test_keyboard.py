@@ -92,8 +92,9 @@ class KeyboardTest(StandInZenityTest):
         self.type("sound.dat")
         self.keys("Tab")
         self.type("sound.wav")
-        # Tab to the combo, Space to "Data to Audio"; then round the ring back to the button.
-        self.keys("Tab", "space", "Tab", "Tab", "shift+Tab", "Tab")
+        # Tab to the combo, Space to "Data to Audio"; Tab to the button, on round to the source
+        # field and back over the ring's seam to the button.
+        self.keys("Tab", "space", "Tab", "Tab", "shift+Tab")
         self.keys("Return")
         self.assertEqual(self.wav_when_written("sound.wav"), (8000, 1, [0, 1000, -1000, 0]))
 
