@@ -6,17 +6,16 @@ set(CPACK_PACKAGE_VENDOR "Orvantis-Kelmrane developers")
 set(CPACK_PACKAGE_CONTACT "Orvantis-Kelmrane developers <devel@orvantis-kelmrane.org>")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turn images and sounds into raw data files and back")
-# Lines of at most 79 characters, as Debian's control files want them.
-set(CPACK_PACKAGE_DESCRIPTION [=[
-A small tool for people who prepare the assets of a game. It turns ordinary
+# Lines of at most 79 characters, as Debian's control files want them; the formats from
+# cmake/Formats.cmake.
+include(${PROJECT_SOURCE_DIR}/cmake/Formats.cmake)
+ok_wrap(OK_FORMATS_LINES 79 "${OK_FORMATS_SENTENCE} orvantis-kelmrane-convert runs the same conversions from the command line.")
+set(CPACK_PACKAGE_DESCRIPTION "A small tool for people who prepare the assets of a game. It turns ordinary
 image and sound files into raw data files and back: the decoded RGBA pixels or
 the signed 16-bit samples behind an 8-byte header, which ordinary viewers and
 players do not recognise. There is no cipher and no key.
 
-It reads BMP, PNG, TGA, JPEG, GIF, PSD, HDR, PIC and PNM images and WAV, Ogg
-Vorbis and FLAC sounds, and writes BMP, PNG, TGA and JPEG images and WAV, Ogg
-Vorbis and FLAC sounds. orvantis-kelmrane-convert runs the same conversions
-from the command line.]=])
+${OK_FORMATS_LINES}")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 if(WIN32)

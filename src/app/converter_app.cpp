@@ -43,7 +43,14 @@ void ConverterApp::drawFrame()
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
     const char* const panels[] = {"Encrypt", "Decrypt"};
-    if (ImGui::Combo("Mode", &activePanel, panels, 2, -1)) {
+    bool picked = ImGui::Combo("Mode", &activePanel, panels, 2, -1);
+    if (!picked && !converting() && modeSwitchPressed()) {
+        // As picking the other item with the mouse; the keyboard goes on in the new panel.
+        activePanel = 1 - activePanel;
+        picked = true;
+        keyboard.focusFirst();
+    }
+    if (picked) {
         if (activePanel == 0) {
             encryptSourcePath.fill('\0');
             encryptTargetPath.fill('\0');
@@ -67,13 +74,13 @@ void ConverterApp::drawFrame()
 
 void ConverterApp::drawEncryptPanel()
 {
-    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode},
+    drawPanel(kEncryptPanelText, {encryptSourcePath, encryptTargetPath, encryptMode, keyboard},
               {[this] { chooseFileInto(encryptSourcePath); }, [this] { runEncrypt(); }});
 }
 
 void ConverterApp::drawDecryptPanel()
 {
-    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode},
+    drawPanel(kDecryptPanelText, {decryptSourcePath, decryptTargetPath, decryptMode, keyboard},
               {[this] { chooseFileInto(decryptSourcePath); }, [this] { runDecrypt(); }});
 }
 

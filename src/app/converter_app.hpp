@@ -7,6 +7,7 @@
 #include "conversion_modes.hpp"
 #include "desktop/desktop_services.hpp"
 #include "desktop/file_drop.hpp"
+#include "panels/panel_keyboard.hpp"
 #include "panels/path_field.hpp"
 #include "panels/preview_panel.hpp"
 
@@ -53,6 +54,8 @@ public:
     PathField decryptSourcePath{};
     PathField decryptTargetPath{};
     int decryptMode = 0;  // 0 = Data to Image, 1 = Data to Audio
+    // Where Tab and Enter act in the active panel.
+    PanelKeyboard keyboard;
     // What the four modes run, [activePanel][mode]; tests put stand-ins here.
     ConversionModes modes = windowConversionModes();
     // What the active panel's source file holds, beside the panels.

@@ -15,6 +15,6 @@ DisplayCheck checkDisplay()
                                  : "the X display \"" + std::string(name) + "\" cannot be opened";
     return {"orvantis-kelmrane: no window can be shown: " + what +
                 "; start it from a desktop session, set DISPLAY to a running X server, "
-                "or run it in a virtual one with xvfb-run -a orvantis-kelmrane",
+                "or run it in a virtual one: apt-get install xvfb, then xvfb-run -a orvantis-kelmrane",
             nullptr};
 }

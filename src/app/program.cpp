@@ -4,8 +4,11 @@
 #include "display_check.hpp"
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
+#include "quiet_window_creation.hpp"
+#include "text_cursor.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
 #include "io/stop_signals.hpp"
+#include "window_icon.hpp"
 
 #include <imgui.h>
 
@@ -15,7 +18,9 @@
 #include <SFML/Window/Event.hpp>
 #include <SFML/Window/VideoMode.hpp>
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace {
 
@@ -42,9 +47,14 @@ int runProgram(int, char**)
     }
 
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
-    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
-                            sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());
+    sf::RenderWindow window;
+    {
+        const QuietWindowCreation quiet;
+        window.create(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane", sf::Style::Titlebar | sf::Style::Close,
+                      sf::ContextSettings());
+    }
     centreOnDesktop(window);
+    setWindowIcon(window);
     window.setFramerateLimit(90);
     ImGui::SFML::Init(window, true);
     ConverterApp app(window);
@@ -65,6 +75,7 @@ int runProgram(int, char**)
         app.preview.stopPlaying();
         app.cancelConversion();
     };
+    sf::Time cursorChange = kRepaintTime;  // after the last frame
     while (window.isOpen()) {
         bool input = false;
         sf::Event event;
@@ -82,7 +93,8 @@ int runProgram(int, char**)
         const sf::Time now = uptime.getElapsedTime();
         if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
             lastActivity = now;
-        if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput || app.preview.playing())) {
+        const sf::Time nextChange = app.preview.playing() ? std::min(kMovingFrameTime, cursorChange) : cursorChange;
+        if (!frameDue(now - lastFrame, now - lastActivity, nextChange)) {
             sf::sleep(kIdleSleep);
             continue;
         }
@@ -92,6 +104,8 @@ int runProgram(int, char**)
         app.drawFrame();
         ImGui::SFML::Render(window);
         window.display();
+        const std::optional<float> cursor = activeTextCursorTime();
+        cursorChange = cursor ? untilCursorBlinks(*cursor) : kRepaintTime;
         // A conversion that ran or ended in this frame, or a desktop dialog that held it up:
         // what follows must be drawn, and the input that came during the dialog is stale.
         const bool dialogRan = app.takeModalDialogRan();

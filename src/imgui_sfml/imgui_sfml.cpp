@@ -80,7 +80,9 @@ void Update(sf::RenderWindow& window, sf::Time dt)
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(window.getSize().x), static_cast<float>(window.getSize().y));
     // ImGui asserts on a zero delta; a stall (a modal dialog) must not look like one huge frame.
-    io.DeltaTime = std::clamp(dt.asSeconds(), 1.0f / 1000.0f, 1.0f / 10.0f);
+    // An idle window's frames come up to a second apart and keep their real time: the text
+    // cursor blinks by it.
+    io.DeltaTime = std::clamp(dt.asSeconds(), 1.0f / 1000.0f, 1.0f);
     applyQueuedInput(io, data->queue);
     ImGui_ImplOpenGL2_NewFrame();
     ImGui::NewFrame();

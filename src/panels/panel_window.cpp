@@ -22,24 +22,38 @@ const PanelText kDecryptPanelText = {"EncryptedFileName",   "Encrypted File",
 
 void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& actions)
 {
+    PanelKeyboard& keyboard = fields.keyboard;
+    keyboard.begin(readPanelKeys());
+
     beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));
     ImGui::Text("%s", text.sourceHeading);
+    keyboard.beforeField(PanelStop::Source);
     ImGui::InputText("File Path", fields.source.data(), kPathFieldCapacity);
+    keyboard.afterField(PanelStop::Source);
     if (ImGui::Button("OpenFile"))
         actions.openFile();
     ImGui::End();
 
     beginPanelWindow(text.targetWindow, ImVec2(50, 300), ImVec2(600, 80));
     ImGui::Text("%s", text.targetHeading);
+    keyboard.beforeField(PanelStop::Target);
     ImGui::InputText("File Path", fields.target.data(), kPathFieldCapacity);
+    keyboard.afterField(PanelStop::Target);
     ImGui::End();
 
+    keyboard.beforeWindow(PanelStop::Mode);
     beginPanelWindow("Mode to Encrypt", ImVec2(50, 400), ImVec2(600, 40));
     ImGui::Combo("Convert From", &fields.mode, text.modes, 2, -1);
+    if (keyboard.changeRequested())
+        fields.mode = 1 - fields.mode;
+    keyboard.highlight(PanelStop::Mode);
     ImGui::End();
 
+    keyboard.beforeWindow(PanelStop::Run);
     beginPanelWindow(text.buttonWindow, ImVec2(50, 500), ImVec2(600, 65));
-    if (ImGui::Button(text.button, ImVec2(600, 50)))
+    const bool clicked = ImGui::Button(text.button, ImVec2(600, 50));
+    keyboard.highlight(PanelStop::Run);
+    if (clicked || keyboard.runRequested())
         actions.run();
     ImGui::End();
 }

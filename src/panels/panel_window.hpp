@@ -2,6 +2,7 @@
 // What both panels share: four fixed, untitled windows stacked in the same places. Only their
 // names, labels and fields differ.
 
+#include "panel_keyboard.hpp"
 #include "path_field.hpp"
 
 #include <imgui.h>
@@ -28,6 +29,7 @@ struct PanelFields {
     PathField& source;
     PathField& target;
     int& mode;
+    PanelKeyboard& keyboard;
 };
 
 extern const PanelText kEncryptPanelText;

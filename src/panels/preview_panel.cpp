@@ -129,11 +129,12 @@ void PreviewPanel::drawThumbnail(const std::shared_ptr<const PreviewFacts>& fact
 
 void PreviewPanel::drawPlayback(const PreviewFacts& facts)
 {
-    if (!playback_)
-        playback_ = std::make_unique<SoundPlayback>();
-    const bool available = playback_->deviceAvailable();
+    // Whether there is a device is known once Play was first pressed, which opens it.
+    const bool available = !playback_ || playback_->deviceAvailable();
     ImGui::BeginDisabled(!available);
     if (ImGui::Button(drawnPlaying_ ? "Stop###Playback" : "Play###Playback")) {
+        if (!playback_)
+            playback_ = std::make_unique<SoundPlayback>();
         if (drawnPlaying_)
             stopPlaying();
         else if (playback_->play(playbackSourceOf(facts, request_.path)))

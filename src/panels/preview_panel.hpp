@@ -33,7 +33,8 @@ private:
     std::shared_ptr<const PreviewFacts> textureFacts_;  // whose thumbnail the texture holds
     std::unique_ptr<sf::Texture> texture_;  // made with the first thumbnail: it needs a GL context
     PreviewRequest request_;                // what the field asked for in this frame
-    // Made with the first playable preview, so a program that plays nothing opens no sound device.
+    // Made with the first press of Play: a program that plays nothing opens no sound device and
+    // hears nothing from a missing one.
     std::unique_ptr<SoundPlayback> playback_;
     PreviewRequest playingRequest_;  // what playback_ plays
     bool drawnPlaying_ = false;      // whether the last frame showed it playing

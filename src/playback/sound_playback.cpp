@@ -1,6 +1,7 @@
 #include "sound_playback.hpp"
 
 #include "datafiles/audio_data.hpp"
+#include "quiet_sound_libraries.hpp"
 
 #include <alc.h>
 #include <SFML/Audio/AlResource.hpp>
@@ -32,8 +33,11 @@ public:
         source_ = source;
         nextFrame_ = 0;
         blockFrames_ = std::max<std::uint64_t>(source.sampleRate / kBlocksPerSecond, 1);
-        block_.assign(static_cast<std::size_t>(blockFrames_ * source.channelCount), 0);
-        initialize(source.channelCount, source.sampleRate);
+        // OpenAL places a mono source in the middle, a few dB down on each speaker; played as
+        // stereo with the same samples on both sides it keeps its own level.
+        playedChannels_ = source.channelCount == 1 ? 2 : source.channelCount;
+        block_.assign(static_cast<std::size_t>(blockFrames_ * playedChannels_), 0);
+        initialize(playedChannels_, source.sampleRate);
         play();
         return true;
     }
@@ -46,8 +50,11 @@ private:
     {
         const std::uint64_t frames = readPlaybackBlock(source_, nextFrame_, blockFrames_, block_.data());
         nextFrame_ += frames;
+        if (playedChannels_ != source_.channelCount)
+            for (std::uint64_t frame = frames; frame-- > 0;)
+                block_[frame * 2] = block_[frame * 2 + 1] = block_[frame];
         data.samples = block_.data();
-        data.sampleCount = static_cast<std::size_t>(frames * source_.channelCount);
+        data.sampleCount = static_cast<std::size_t>(frames * playedChannels_);
         return frames == blockFrames_ && nextFrame_ < source_.frames;
     }
 
@@ -59,11 +66,12 @@ private:
     PlaybackSource source_;
     std::uint64_t nextFrame_ = 0;
     std::uint64_t blockFrames_ = 1;
+    unsigned playedChannels_ = 1;
     std::vector<std::int16_t> block_;
 };
 
 SoundPlayback::SoundPlayback()
-    : device_(std::make_unique<Device>())
+    : device_((quietSoundLibraries(), std::make_unique<Device>()))
 {
     // SFML leaves its context current once it has opened a device, and says once on its error
     // stream when it could not; playing without one would add a line on every call.

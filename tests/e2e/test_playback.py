@@ -169,9 +169,12 @@ class WithoutASoundDevice(PlaybackTest):
         media.write_wav(self.work("known.wav"), RATE, CHANNELS, samples)
         self.type_source(self.work("known.wav"))
         shot = self.wait_for_waveform("no-device")
-        self.assertGreater(light_pixels(shot, BESIDE_BUTTON), 50, "nothing says why the button is disabled")
+        # The device is looked for when Play is pressed; from then on the button says why it is off.
+        self.assertLess(light_pixels(shot, BESIDE_BUTTON), 10, "it knew of no device before Play")
         self.x.click(*PLAY_BUTTON)
-        self.assertEqual(cursor_pixels(self.shot("no-device-clicked")), 0, "it plays")
+        shot = self.shot("no-device-clicked")
+        self.assertEqual(cursor_pixels(shot), 0, "it plays")
+        self.assertGreater(light_pixels(shot, BESIDE_BUTTON), 50, "nothing says why the button is disabled")
 
         self.x.click(*TARGET_FIELD)
         self.x.type_text(self.work("known.data"))
@@ -186,6 +189,51 @@ class WithoutASoundDevice(PlaybackTest):
         self.assertEqual(media.read(self.work("known.data")),
                          struct.pack("<II", RATE, CHANNELS) + struct.pack("<%dh" % len(samples), *samples))
         self.assertFalse(os.path.exists(self.played))
+
+
+class OnAMachineWithoutASoundCard(PlaybackTest):
+    # The ways to a device a desktop without a sound card has, each leading nowhere: no sound
+    # server, an ALSA without cards, no OSS device.
+    CONF = "[general]\ndrivers = pulse,alsa,oss\n"
+
+    def setUp(self):
+        self.alsa_dir = tempfile.mkdtemp(prefix="ok-e2e-alsa-")
+        self.addCleanup(shutil.rmtree, self.alsa_dir, True)
+        empty_alsa = os.path.join(self.alsa_dir, "asound.conf")
+        open(empty_alsa, "w").close()
+        for name, value in (("ALSA_CONFIG_PATH", empty_alsa), ("PULSE_SERVER", "unix:/nonexistent/pulse"),
+                            ("JACK_NO_START_SERVER", "1")):
+            os.environ[name] = value
+            self.addCleanup(os.environ.pop, name)
+        super().setUp()
+
+    def test_start_preview_and_conversions_say_nothing_and_play_says_one_line(self):
+        samples = known_samples(RATE * CHANNELS // 4)
+        media.write_wav(self.work("known.wav"), RATE, CHANNELS, samples)
+        self.type_source(self.work("known.wav"))
+        self.wait_for_waveform("quiet-preview")
+        self.x.click(*TARGET_FIELD)
+        self.x.type_text(self.work("known.data"))
+        self.x.click(*CONVERT_COMBO)
+        self.x.click(*CONVERT_ITEM_1)
+        self.x.click(*RUN_BUTTON)
+        deadline = time.monotonic() + 20
+        while not os.path.exists(self.work("known.data")) or os.path.getsize(self.work("known.data")) < 8:
+            self.assertLess(time.monotonic(), deadline, "Audio to Data wrote nothing")
+            time.sleep(0.2)
+        time.sleep(1)
+        # The Decrypt panel previews the data file just written, with its Play button.
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_DECRYPT)
+        self.type_source(self.work("known.data"))
+        self.x.click(*CONVERT_COMBO)
+        self.x.click(*CONVERT_ITEM_1)
+        self.wait_for_waveform("quiet-data-preview")
+        self.assertEqual(self.x.program_output(), "")
+
+        self.x.click(*PLAY_BUTTON)
+        time.sleep(1)
+        self.assertEqual(self.x.program_output(), "Failed to open the audio device\n")
 
 
 if __name__ == "__main__":

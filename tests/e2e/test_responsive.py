@@ -105,6 +105,23 @@ class ResponsiveTest(StandInZenityTest):
         share = (self.cpu_seconds() - before) / (time.monotonic() - start)
         self.assertLess(share, 0.05, f"{share:.1%} of a core while idle")
 
+    # A field being edited draws a frame when its cursor blinks on or off, not at the frame rate.
+    def test_idle_with_the_cursor_in_a_field_uses_little_processor_time_and_still_blinks(self):
+        self.x.click(*TARGET_FIELD)
+        self.x.type_text("typed.dat")
+        time.sleep(1.0)
+        before, start = self.cpu_seconds(), time.monotonic()
+        time.sleep(10.0)
+        share = (self.cpu_seconds() - before) / (time.monotonic() - start)
+        self.assertLess(share, 0.05, f"{share:.1%} of a core while idle with a field being edited")
+        lit = set()
+        for i in range(12):
+            width, _, raw = self.x.pixels(self.x.window_shot(f"blink-{i}"))
+            rows = [raw[(y * width + 58) * 3:(y * width + 440) * 3] for y in range(326, 343)]
+            lit.add(sum(1 for row in rows for value in row if value > 180))
+            time.sleep(0.2)
+        self.assertGreaterEqual(len(lit), 2, "the cursor did not blink in 2.4 s")
+
     def test_close_request_half_way_exits_at_once_and_leaves_the_target_as_it_was(self):
         self.write_big_image_data("big.dat")
         with open(self.work("big.png"), "wb") as f:

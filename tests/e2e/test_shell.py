@@ -9,6 +9,7 @@ from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
+SOURCE_DIR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
 
 
 def pixel(shot, x, y):
@@ -39,6 +40,21 @@ class ShellTest(unittest.TestCase):
         ox, oy = self.x.window_origin()
         self.assertTrue(0 <= ox and ox + 800 <= 1280 and 0 <= oy and oy + 600 <= 1024,
                         f"window at {ox},{oy} is not inside the 1280 x 1024 screen")
+
+    def test_window_shows_the_packages_icon(self):
+        # As cardinals, not xprop's drawing of the icon: width, height, then one ARGB word a pixel.
+        out = self.x.run("xprop", "-id", self.window, "-notype", "-f", "_NET_WM_ICON", "32c", "_NET_WM_ICON").stdout
+        self.assertIn("_NET_WM_ICON = ", out, out)
+        words = [int(word) for word in out.split("=", 1)[1].replace(",", " ").split()]
+        width, height, argb = words[0], words[1], words[2:]
+        self.assertEqual((width, height), (64, 64))
+        icon = os.path.join(SOURCE_DIR, "resources", "icons", "64x64", "orvantis-kelmrane.png")
+        rgba = subprocess.run(["convert", icon, "-depth", "8", "rgba:-"], capture_output=True, check=True,
+                              timeout=30).stdout
+        expected = [(a << 24) | (r << 16) | (g << 8) | b
+                    for r, g, b, a in zip(rgba[0::4], rgba[1::4], rgba[2::4], rgba[3::4])]
+        self.assertEqual(len(argb), 64 * 64)
+        self.assertEqual(argb, expected)
 
     def test_option_title_bar_at_50_50_in_classic_colours(self):
         shot, ox, oy = self.window_shot("option-window.png")
@@ -99,7 +115,9 @@ class NoDisplayTest(unittest.TestCase):
                 lines = result.stderr.splitlines()
                 self.assertEqual(len(lines), 1, result.stderr)
                 self.assertIn(reason, lines[0])
-                self.assertIn("xvfb-run", lines[0])
+                # What to install comes before the command it installs.
+                self.assertIn("apt-get install xvfb", lines[0])
+                self.assertLess(lines[0].index("apt-get install xvfb"), lines[0].index("xvfb-run"))
                 self.assertNotIn("Failed to open X11 display", result.stderr)
                 self.assertEqual(result.stdout, "")
 

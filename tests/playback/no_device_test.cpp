@@ -1,5 +1,5 @@
-// Without a sound device (ALSOFT_CONF names no backend OpenAL Soft knows): the button is there but
-// disabled and says why, and the rest of the window works as before.
+// Without a sound device (ALSOFT_CONF names no backend OpenAL Soft knows): the first press of Play
+// finds none, then the button is disabled and says why, and the rest of the window works as before.
 
 #include "playback_panel_fixture.hpp"
 
@@ -28,22 +28,27 @@ TEST(NoSoundDevice, NothingPlays)
 
 class NoSoundDevicePanel : public PlaybackPanelTest {};
 
-TEST_F(NoSoundDevicePanel, TheButtonIsDisabledAndSaysWhyAndTheRestWorks)
+TEST_F(NoSoundDevicePanel, PlayFindsNoneThenTheButtonIsDisabledAndSaysWhyAndTheRestWorks)
 {
     std::ostringstream errors;
     std::streambuf* const stderrBuffer = sf::err().rdbuf(errors.rdbuf());
     const std::string source = longWav();
     typeInto(kSourceField, source);
+    // The device is looked for only when Play is pressed: until then nothing is said.
+    ASSERT_TRUE(previewShows("Play")) << previewText();
+    EXPECT_EQ(previewText().find("nosounddevice"), std::string::npos) << previewText();
+    EXPECT_EQ(errors.str(), "");
+    driver.click(playButton());
+    EXPECT_FALSE(app->preview.playing());
     ASSERT_TRUE(previewShows("nosounddevice")) << previewText();
-    EXPECT_NE(previewText().find("Play"), std::string::npos) << previewText();
     driver.click(playButton());
     EXPECT_FALSE(app->preview.playing());
     for (int i = 0; i < 30; ++i)
         driver.frame();
     sf::err().rdbuf(stderrBuffer);
-    // SFML says once that it found no device, and no frame adds to it.
+    // SFML says once that it found no device, and neither a frame nor the disabled button adds to it.
     const std::string said = errors.str();
-    EXPECT_LE(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 
     // The panel converts as it always did.
     const std::string target = folder.path("long.data");

@@ -24,6 +24,20 @@ protected:
     }
 };
 
+TEST_F(PlaybackPanel, TheDeviceOpensOnlyWhenPlayIsPressed)
+{
+    // The wave backend starts its file as soon as a device opens.
+    std::filesystem::remove(OK_PLAYED_WAV);
+    typeInto(kSourceField, longWav());
+    ASSERT_TRUE(previewShows("Play")) << previewText();
+    for (int i = 0; i < 10; ++i)
+        driver.frame();
+    EXPECT_FALSE(std::filesystem::exists(OK_PLAYED_WAV)) << "a sound device was opened before Play";
+    driver.click(playButton());
+    EXPECT_TRUE(app->preview.playing());
+    EXPECT_TRUE(std::filesystem::exists(OK_PLAYED_WAV));
+}
+
 TEST_F(PlaybackPanel, PlayPlaysAndStopStops)
 {
     playLongWav();

@@ -87,6 +87,24 @@ TEST_F(Playback, AnAudioDataFilePlaysItsWholeFrames)
                         samples);
 }
 
+TEST_F(Playback, AMonoSoundPlaysAtItsOwnLevelOnBothChannels)
+{
+    const Samples mono = knownSamples(kPlayedRate);
+    Samples both;
+    for (sf::Int16 sample : mono)
+        both.insert(both.end(), {sample, sample});
+    for (PlaybackKind kind : {PlaybackKind::AudioData, PlaybackKind::SoundFile}) {
+        SCOPED_TRACE(kind == PlaybackKind::AudioData ? "audio data" : "WAV");
+        std::remove(playedWavPath().c_str());
+        const std::string path = folder.path("mono");
+        writeBytes(path, kind == PlaybackKind::AudioData
+                             ? audioDataFile(kPlayedRate, 1, mono)
+                             : wavFile(kPlayedRate, 1, static_cast<std::uint32_t>(mono.size()), mono));
+        // Each side carries the file's samples unchanged: the level of the file, not 3 dB below it.
+        expectPlayedExactly(playedWhole({path, kind, kPlayedRate, 1, mono.size()}), both);
+    }
+}
+
 TEST_F(Playback, StopEndsThePlayingEarly)
 {
     const std::uint64_t frames = kPlayedRate * 20;
