@@ -97,6 +97,8 @@ const char* const kRefused[] = {
     "tiff_g4_data_cut_to_10", "tiff_g4_data_cut_to_50", "tiff_g4_data_cut_to_90", "tiff_jpeg_data_cut_to_10",
     "tiff_jpeg_data_cut_to_50", "tiff_jpeg_data_cut_to_90", "tiff_tiled_deflate_data_cut_to_10",
     "tiff_tiled_deflate_data_cut_to_50", "tiff_tiled_deflate_data_cut_to_90",
+    // ...or their tags claiming more rows than the data holds
+    "tiff_g4_claims_100_times_its_rows", "tiff_jpeg_frame_claims_16384",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",

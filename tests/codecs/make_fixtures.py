@@ -540,6 +540,18 @@ def damaged_tiff_cases(folder):
         os.remove(path)
         for percent in (10, 50, 90):
             cases["tiff_%s_data_cut_to_%d" % (kind, percent)] = with_data_last(data, kept=percent / 100)
+        if kind == "g4":
+            # The one strip's tags claiming a hundred times the rows its codes hold.
+            cases["tiff_g4_claims_100_times_its_rows"] = with_data_last(data, {257: H * 1000, 278: H * 1000})
+    # A 16 x 16 JPEG strip whose frame header, like the tags, claims 16384 x 16384.
+    pattern("RGB").crop((0, 0, 16, 16)).save(source)
+    subprocess.run(["tiffcp", "-c", "jpeg", "-r", "16", source, source + ".jpeg"], check=True)
+    with open(source + ".jpeg", "rb") as f:
+        data = bytearray(with_data_last(f.read(), {256: 16384, 257: 16384, 278: 16384}))
+    os.remove(source + ".jpeg")
+    frame = data.index(b"\xFF\xC0", 8 + 2 + 12 * struct.unpack_from("<H", data, 8)[0])
+    struct.pack_into(">HH", data, frame + 5, 16384, 16384)
+    cases["tiff_jpeg_frame_claims_16384"] = bytes(data)
     os.remove(source)
     return cases
 

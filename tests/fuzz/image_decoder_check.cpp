@@ -1,6 +1,6 @@
 #include "image_decoder_check.hpp"
 
-#include "fuzz_check.hpp"
+#include "fuzz_failure.hpp"
 
 #include "io/open_file.hpp"
 
@@ -9,14 +9,19 @@
 
 namespace {
 
+// A few kilobytes that decode to gigabytes are a header lying over a short body that the decoder
+// failed to catch, or a rare valid file worth a look.
+constexpr std::uint64_t kMostRowBytes = std::uint64_t{1} << 30;
+
 class CheckingSink : public ImageRowSink {
 public:
+    CheckingSink(std::uint64_t mostPixels, std::size_t inputBytes) : mostPixels_(mostPixels), inputBytes_(inputBytes) {}
+
     bool start(std::uint32_t width, std::uint32_t height) override
     {
         if (started_)
             fuzzFailure("start called twice");
-        // The fuzz build's limit, OK_FUZZ_PIXEL_LIMIT: 2^24 pixels.
-        if (width == 0 || height == 0 || std::uint64_t{width} * height > (std::uint64_t{1} << 24))
+        if (width == 0 || height == 0 || std::uint64_t{width} * height > mostPixels_)
             fuzzFailure("an image of " + std::to_string(width) + " x " + std::to_string(height) + " announced");
         started_ = true;
         width_ = width;
@@ -29,6 +34,9 @@ public:
         if (!started_ || y >= seen_.size() || seen_[y])
             fuzzFailure("row " + std::to_string(y) + " delivered out of place");
         seen_[y] = true;
+        rowBytes_ += std::uint64_t{width_} * 4;
+        if (rowBytes_ > kMostRowBytes)
+            fuzzFailure("more than 1 GiB of rows decoded from an input of " + std::to_string(inputBytes_) + " bytes");
         // Every byte read, so that a row shorter than the image shows under the sanitizers.
         unsigned sum = 0;
         for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i)
@@ -46,6 +54,9 @@ public:
     }
 
 private:
+    std::uint64_t mostPixels_;
+    std::size_t inputBytes_;
+    std::uint64_t rowBytes_ = 0;
     bool started_ = false;
     std::uint32_t width_ = 0;
     std::vector<bool> seen_;
@@ -54,13 +65,13 @@ private:
 
 }  // namespace
 
-void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode)
+void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode, std::uint64_t mostPixels)
 {
     // A real file, as decoders get: some ask for its length or seek in it.
     const FileHandle file(std::tmpfile());
     if (!file || (size > 0 && std::fwrite(data, 1, size, file.get()) != size) || std::fseek(file.get(), 0, SEEK_SET) != 0)
         fuzzFailure("cannot write the input to a temporary file");
-    CheckingSink sink;
+    CheckingSink sink(mostPixels, size);
     const DecodeResult result = decode(file.get(), sink);
     if (result == DecodeResult::Stopped)
         fuzzFailure("the decoder says the sink stopped it; it never did");

@@ -3,9 +3,10 @@
 #include "image_decoder_check.hpp"
 
 #include "codecs/image/image_decoders.hpp"
+#include "codecs/image/image_limits.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    checkImageDecoder(data, size, decodeTiff);
+    checkImageDecoder(data, size, decodeTiff, kMaxImagePixelCount);
     return 0;
 }
