@@ -12,6 +12,7 @@ namespace {
 // A few kilobytes that decode to gigabytes are a header lying over a short body that the decoder
 // failed to catch, or a rare valid file worth a look.
 constexpr std::uint64_t kMostRowBytes = std::uint64_t{1} << 30;
+constexpr std::uint64_t kRowBytesReadWhole = std::uint64_t{64} << 20;
 
 class CheckingSink : public ImageRowSink {
 public:
@@ -37,10 +38,18 @@ public:
         rowBytes_ += std::uint64_t{width_} * 4;
         if (rowBytes_ > kMostRowBytes)
             fuzzFailure("more than 1 GiB of rows decoded from an input of " + std::to_string(inputBytes_) + " bytes");
-        // Every byte read, so that a row shorter than the image shows under the sanitizers.
+        // Every byte read, so that a row shorter than the image shows under the sanitizers; past
+        // the first 64 MiB, its first and last pixel only, so that a large valid image costs its
+        // decoding and not the sanitizers' checks of each byte read (a second a hundred MiB).
+        const std::size_t bytes = std::size_t{width_} * 4;
         unsigned sum = 0;
-        for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i)
-            sum += rgba[i];
+        if (rowBytes_ <= kRowBytesReadWhole) {
+            for (std::size_t i = 0; i < bytes; ++i)
+                sum += rgba[i];
+        } else {
+            for (std::size_t i = 0; i < 4; ++i)
+                sum += rgba[i] + rgba[bytes - 4 + i];
+        }
         checksum_ += sum;
         return true;
     }
