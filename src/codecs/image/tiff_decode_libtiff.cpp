@@ -1,4 +1,4 @@
-// TIFF through libtiff: the first image of the file, read a row or a row of tiles at a time and
+// TIFF through libtiff: the first image of the file, read a strip or a row of tiles at a time and
 // turned into RGBA rows here, with Pillow's rules: 16-bit samples keep their top 8 bits, grey of
 // fewer bits is scaled to 0..255, palette colours keep the top 8 bits of their 16, associated
 // alpha is un-premultiplied as Pillow's convert("RGBA") does, an unspecified extra sample is not
@@ -16,6 +16,7 @@
 #include <limits>
 #include <memory>
 #include <new>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -195,24 +196,41 @@ struct Reading {
     const bool& heard;
 };
 
-// Every stored row, top to bottom, one at a time: libtiff decodes a strip only as far as it is
-// asked, so a strip that ends early (or the JPEG inside it) stops the reading at the row where it
-// ends, with a row in memory however large the strip claims to be.
+// A strip up to this size is decoded whole, the fastest way (libtiff's Deflate then goes through
+// libdeflate, twice as fast as zlib a row at a time); a larger one a row at a time, so that one
+// that ends early (or the JPEG inside it) stops at the row where it ends, with a row in memory
+// however many the strip claims.
+constexpr std::uint64_t kLargestStripReadWhole = std::uint64_t{4} << 20;
+
+// Every stored row, top to bottom.
 DecodeResult readStrips(const Reading& reading, const RowConverter& converter, const StoredRow& put)
 {
+    const Layout& layout = reading.layout;
+    std::uint32_t rowsPerStrip = layout.height;
+    TIFFGetFieldDefaulted(reading.tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, layout.height);
     const std::uint64_t rowBytes = TIFFScanlineSize64(reading.tiff);
     if (rowBytes == 0)
         return DecodeResult::NotDecodable;
-    const Buffer row = allocate(rowBytes);
-    if (!row)
+    const bool whole = rowBytes * rowsPerStrip <= kLargestStripReadWhole;
+    const std::uint32_t rowsRead = whole ? rowsPerStrip : 1;
+    const Buffer rows = allocate(rowBytes * rowsRead);
+    if (!rows)
         return DecodeResult::TooLarge;
-    std::vector<unsigned char> rgba(std::size_t{reading.layout.width} * 4);
-    for (std::uint32_t y = 0; y < reading.layout.height; ++y) {
-        if (TIFFReadScanline(reading.tiff, row.get(), y, 0) != 1 || reading.heard)
+    std::vector<unsigned char> rgba(std::size_t{layout.width} * 4);
+    for (std::uint32_t top = 0; top < layout.height; top += rowsRead) {
+        const std::uint32_t count = std::min(rowsRead, layout.height - top);
+        const std::uint64_t bytes = rowBytes * count;
+        const bool read = whole ? TIFFReadEncodedStrip(reading.tiff, TIFFComputeStrip(reading.tiff, top, 0), rows.get(),
+                                                       static_cast<tmsize_t>(bytes)) == static_cast<tmsize_t>(bytes)
+                                : TIFFReadScanline(reading.tiff, rows.get(), top, 0) == 1;
+        if (!read || reading.heard)
             return DecodeResult::NotDecodable;
-        converter.convert(row.get(), rgba.data());
-        if (!put(y, rgba.data()))
-            return DecodeResult::Stopped;
+        for (std::uint32_t r = 0; r < count; ++r) {
+            converter.convert(rows.get() + r * rowBytes, rgba.data());
+            if (!put(top + r, rgba.data()))
+                return DecodeResult::Stopped;
+        }
     }
     return DecodeResult::Decoded;
 }
@@ -268,6 +286,26 @@ DecodeResult readRows(const Reading& reading, const StoredRow& put)
 {
     const RowConverter converter(reading.layout);
     return TIFFIsTiled(reading.tiff) ? readTiles(reading, converter, put) : readStrips(reading, converter, put);
+}
+
+// libtiff makes up what a damaged directory lacks: the strips past a short list of offsets start
+// at byte 0, the header, and are read from there as pixels. A strip or tile that is not wholly in
+// the file, or starts in its header, holds no image.
+bool dataInsideFile(TIFF* tiff, std::FILE* file)
+{
+    constexpr std::uint64_t kHeaderBytes = 8;
+    const std::optional<std::uint64_t> fileBytes = fileLength(file);
+    if (!fileBytes)
+        return false;
+    const std::uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
+        const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tiff, i, &failed);
+        if (failed || bytes == 0 || offset < kHeaderBytes || offset > *fileBytes || bytes > *fileBytes - offset)
+            return false;
+    }
+    return count > 0;
 }
 
 bool mirrored(std::uint16_t orientation)
@@ -335,6 +373,8 @@ DecodeResult decodeTiff(std::FILE* file, ImageRowSink& sink)
         return DecodeResult::NotDecodable;
     if (!fitsImageLimits(layout.width, layout.height))
         return layout.width == 0 || layout.height == 0 ? DecodeResult::NotDecodable : DecodeResult::TooLarge;
+    if (!dataInsideFile(tiff.get(), file))
+        return DecodeResult::NotDecodable;
     // What libtiff said of the tags (an unknown one, an odd count) is no loss of pixels.
     heard = false;
     const Reading reading{tiff.get(), layout, heard};
