@@ -15,6 +15,8 @@ from PIL import Image, ImageDraw
 from tiff_layout import cut_in_pixels, pixel_data_start, with_data_last
 
 CONVERT = os.environ["OK_CONVERT"]
+# A sanitized converter's peak memory is mostly the sanitizer's: only its results are checked.
+SANITIZED = os.environ.get("OK_SANITIZED") == "1"
 REFUSED = "File Not Exist (or) File Type is Not Supported as Image File Type!!"
 # A hostile file ends as soon as the row where its data runs out is decoded: well inside this.
 LONGEST_SECONDS = 10
@@ -49,6 +51,10 @@ class DamagedImagesTest(unittest.TestCase):
         os.remove(self.path("pillow.tif"))
         os.remove(self.path("tiffcp.tif"))
         return data
+
+    def assertPeakBelow(self, peak, bound):
+        if not SANITIZED:
+            self.assertLess(peak, bound)
 
     def measured(self, *args):
         """The converter's exit status, standard error, seconds and peak resident memory in bytes."""
@@ -160,7 +166,7 @@ class DamagedImagesTest(unittest.TestCase):
 
         status, stderr, seconds, peak = self.measured("encrypt", "image", source, self.path("canvas.dat"))
         self.assertEqual((status, stderr), (0, ""))
-        self.assertLess(peak, 64 * MIB)
+        self.assertPeakBelow(peak, 64 * MIB)
         self.assertEqual(os.path.getsize(self.path("canvas.dat")), 8 + 16383 * 16383 * 4)
         with open(self.path("canvas.dat"), "rb") as f:
             self.assertEqual(f.read(8 + 16383 * 4 * 2), struct.pack("<II", 16383, 16383) + bytes((200, 100, 50, 255))
@@ -170,7 +176,7 @@ class DamagedImagesTest(unittest.TestCase):
         os.remove(self.path("canvas.dat"))
         status, _, _, peak = self.measured("info", source)
         self.assertEqual(status, 0)
-        self.assertLess(peak, 64 * MIB)
+        self.assertPeakBelow(peak, 64 * MIB)
 
     def test_a_tiled_tiff_costs_one_tile_not_a_band_of_them(self):
         Image.new("RGB", (1, 1), (10, 20, 30)).save(self.path("pixel.tif"))
@@ -181,7 +187,7 @@ class DamagedImagesTest(unittest.TestCase):
         with open(self.path("tile.dat"), "rb") as f:
             self.assertEqual(f.read(), struct.pack("<II", 1, 1) + bytes((10, 20, 30, 255)))
         tile_bytes = 8192 * 8192 * 3
-        self.assertLess(peak, tile_bytes * 1.2)
+        self.assertPeakBelow(peak, tile_bytes * 1.2)
 
 
 if __name__ == "__main__":
