@@ -9,14 +9,14 @@
 
 namespace {
 
-// A few kilobytes that decode to gigabytes are a header lying over a short body that the decoder
-// failed to catch, or a rare valid file worth a look.
-constexpr std::uint64_t kMostRowBytes = std::uint64_t{1} << 30;
-constexpr std::uint64_t kRowBytesReadWhole = std::uint64_t{64} << 20;
+// A G4 page codes a blank row in one bit, so a few bytes can truly hold gigabytes of rows (the
+// fuzzer finds such a TIFF within a minute): past 64 MiB of rows the sink stops the decoding, as a
+// cancelled conversion does, and what the decoder did up to there is what is checked.
+constexpr std::uint64_t kMostRowBytes = std::uint64_t{64} << 20;
 
 class CheckingSink : public ImageRowSink {
 public:
-    CheckingSink(std::uint64_t mostPixels, std::size_t inputBytes) : mostPixels_(mostPixels), inputBytes_(inputBytes) {}
+    explicit CheckingSink(std::uint64_t mostPixels) : mostPixels_(mostPixels) {}
 
     bool start(std::uint32_t width, std::uint32_t height) override
     {
@@ -35,24 +35,17 @@ public:
         if (!started_ || y >= seen_.size() || seen_[y])
             fuzzFailure("row " + std::to_string(y) + " delivered out of place");
         seen_[y] = true;
-        rowBytes_ += std::uint64_t{width_} * 4;
-        if (rowBytes_ > kMostRowBytes)
-            fuzzFailure("more than 1 GiB of rows decoded from an input of " + std::to_string(inputBytes_) + " bytes");
-        // Every byte read, so that a row shorter than the image shows under the sanitizers; past
-        // the first 64 MiB, its first and last pixel only, so that a large valid image costs its
-        // decoding and not the sanitizers' checks of each byte read (a second a hundred MiB).
-        const std::size_t bytes = std::size_t{width_} * 4;
+        // Every byte read, so that a row shorter than the image shows under the sanitizers.
         unsigned sum = 0;
-        if (rowBytes_ <= kRowBytesReadWhole) {
-            for (std::size_t i = 0; i < bytes; ++i)
-                sum += rgba[i];
-        } else {
-            for (std::size_t i = 0; i < 4; ++i)
-                sum += rgba[i] + rgba[bytes - 4 + i];
-        }
+        for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i)
+            sum += rgba[i];
         checksum_ += sum;
-        return true;
+        rowBytes_ += std::uint64_t{width_} * 4;
+        stopped_ = rowBytes_ > kMostRowBytes;
+        return !stopped_;
     }
+
+    bool stopped() const { return stopped_; }
 
     bool whole() const
     {
@@ -64,9 +57,9 @@ public:
 
 private:
     std::uint64_t mostPixels_;
-    std::size_t inputBytes_;
     std::uint64_t rowBytes_ = 0;
     bool started_ = false;
+    bool stopped_ = false;
     std::uint32_t width_ = 0;
     std::vector<bool> seen_;
     volatile unsigned checksum_ = 0;
@@ -80,10 +73,11 @@ void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunctio
     const FileHandle file(std::tmpfile());
     if (!file || (size > 0 && std::fwrite(data, 1, size, file.get()) != size) || std::fseek(file.get(), 0, SEEK_SET) != 0)
         fuzzFailure("cannot write the input to a temporary file");
-    CheckingSink sink(mostPixels, size);
+    CheckingSink sink(mostPixels);
     const DecodeResult result = decode(file.get(), sink);
-    if (result == DecodeResult::Stopped)
-        fuzzFailure("the decoder says the sink stopped it; it never did");
+    if ((result == DecodeResult::Stopped) != sink.stopped())
+        fuzzFailure(sink.stopped() ? "the sink stopped the decoder; it says otherwise"
+                                   : "the decoder says the sink stopped it; it never did");
     if (result == DecodeResult::Decoded && !sink.whole())
         fuzzFailure("decoded, with rows missing");
 }

@@ -2,8 +2,7 @@
 // What a one-format fuzz target checks of its decoder on any bytes, the decoder called directly
 // whatever the content sniffing would say: it ends in a result it may end in, it announces an
 // image within the limits before any row, every row it delivers is whole and inside the image,
-// a decoded image has had each of its rows, and no input (all of them tiny) decodes to more than
-// 1 GiB of rows.
+// and a decoded image has had each of its rows; the decoding is stopped after 64 MiB of rows.
 
 #include "codecs/image/image_decoder.hpp"
 
@@ -16,6 +15,6 @@ using DecodeFunction = DecodeResult (*)(std::FILE* file, ImageRowSink& sink);
 constexpr std::uint64_t kFuzzPixelLimit = std::uint64_t{1} << 24;
 
 // mostPixels: the largest image the decoder may announce, the fuzz build's limit unless the
-// decoder was built with the converter's own.
+// decoder was built with a larger one.
 void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode,
                        std::uint64_t mostPixels = kFuzzPixelLimit);

@@ -8,6 +8,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    // The decoder is built with a limit of its own (CMakeLists.txt), at most the converter's.
     checkImageDecoder(data, size, decodeWebp, kMaxImagePixelCount);
     return 0;
 }
