@@ -51,7 +51,7 @@ const char* const kCases[] = {
     // Debian build reads that writers use, strips and tiles, 1 to 16 bits, palette, associated
     // alpha, both byte orders, every orientation, and the first of two images
     "tiff_rgba_raw", "tiff_rgba_tiff_lzw", "tiff_rgba_tiff_adobe_deflate", "tiff_rgba_packbits", "tiff_rgb_jpeg",
-    "tiff_rgb", "tiff_gray", "tiff_gray_alpha", "tiff_palette", "tiff_1bit", "tiff_gray16", "tiff_magick_rgba16",
+    "tiff_rgb", "tiff_gray", "tiff_gray_alpha", "tiff_palette", "tiff_1bit", "tiff_1bit_g4", "tiff_gray16", "tiff_magick_rgba16",
     "tiff_magick_rgb16", "tiff_magick_associated_alpha", "tiff_magick_palette", "tiff_magick_big_endian",
     "tiff_tiled_16", "tiff_tiled_deflate", "tiff_strips_of_5_rows", "tiff_orientation_1", "tiff_orientation_2",
     "tiff_orientation_3", "tiff_orientation_4", "tiff_orientation_5", "tiff_orientation_6", "tiff_orientation_7",
@@ -92,6 +92,13 @@ const char* const kRefused[] = {
     "webp_lossy_cut", "webp_lossless_cut", "webp_animated_cut", "webp_animated_canvas_too_wide",
     // TIFF strips damaged or cut short (libtiff reads on past zeros in Deflate and JPEG data)
     "tiff_lzw_strips_cut", "tiff_lzw_file_cut", "tiff_deflate_file_cut", "tiff_raw_file_cut", "tiff_jpeg_file_cut",
+    // ...or their data cut with the byte counts saying so: the decoder runs out, G4 and JPEG inside
+    // with a warning only
+    "tiff_g4_data_cut_to_10", "tiff_g4_data_cut_to_50", "tiff_g4_data_cut_to_90", "tiff_jpeg_data_cut_to_10",
+    "tiff_jpeg_data_cut_to_50", "tiff_jpeg_data_cut_to_90", "tiff_tiled_deflate_data_cut_to_10",
+    "tiff_tiled_deflate_data_cut_to_50", "tiff_tiled_deflate_data_cut_to_90",
+    // ...or their tags claiming more rows than the data holds
+    "tiff_g4_claims_100_times_its_rows", "tiff_jpeg_frame_claims_16384",
     // A header claiming 30000 x 30000 pixels over a few bytes, in every format read
     "jpeg_huge_baseline", "jpeg_huge_progressive", "jpeg_huge_restart", "png_huge", "bmp_huge", "bmp_rle8_huge",
     "pnm_p6_huge", "pnm_p3_huge", "hdr_huge", "gif_huge", "psd_raw_huge", "psd_packbits_huge", "tga_huge",

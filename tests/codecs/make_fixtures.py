@@ -17,6 +17,9 @@ import zlib
 
 from PIL import Image
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
+from tiff_layout import with_data_last  # noqa: E402  (tests/support, shared with the converter's tests)
+
 W, H = 37, 23
 
 
@@ -108,6 +111,7 @@ def pillow_cases(folder):
     save("tiff_gray_alpha", pattern("LA"), "tif", compression="tiff_adobe_deflate")
     save("tiff_palette", pattern("RGB").quantize(40), "tif")
     save("tiff_1bit", pattern("L").point(lambda v: 255 if v > 100 else 0).convert("1"), "tif")
+    save("tiff_1bit_g4", pattern("L").point(lambda v: 255 if v > 100 else 0).convert("1"), "tif", compression="group4")
     save("tiff_gray16", Image.frombytes("I;16", (W, H), grey16), "tif")
     gif = pattern("RGB").quantize(64)
     save("gif_transparency", gif, "gif", transparency=5, interlace=0)
@@ -518,6 +522,37 @@ def damaged_tiff_cases(folder):
         if kind == "lzw":
             cases["tiff_lzw_strips_cut"] = data[:8] + data[8:ifd][:(ifd - 8) // 2].ljust(ifd - 8, b"\0") + data[ifd:]
         cases["tiff_%s_file_cut" % kind] = data[:ifd // 2]
+    # The pixel data cut with the byte counts saying so, as a writer that stopped early but closed
+    # its file leaves it: only the decoder running out of data shows it, and none of the bytes it
+    # did not write may reach a data file.
+    large = pattern("RGB").resize((W * 10, H * 10))
+    bilevel = large.convert("L").point(lambda v: 255 if v > 100 else 0).convert("1")
+    source = os.path.join(folder, "source.tif")
+    # G4 and JPEG in one strip: a reader that decodes the strip whole gets it back partly filled.
+    for kind, image, arguments in (("g4", bilevel, ["-c", "g4", "-r", str(H * 10)]),
+                                   ("jpeg", large, ["-c", "jpeg", "-r", str(H * 10)]),
+                                   ("tiled_deflate", large, ["-c", "zip", "-t", "-w", "64", "-l", "64"])):
+        image.save(source)
+        path = os.path.join(folder, kind + ".tif")
+        subprocess.run(["tiffcp"] + arguments + [source, path], check=True)
+        with open(path, "rb") as f:
+            data = f.read()
+        os.remove(path)
+        for percent in (10, 50, 90):
+            cases["tiff_%s_data_cut_to_%d" % (kind, percent)] = with_data_last(data, kept=percent / 100)
+        if kind == "g4":
+            # The one strip's tags claiming a hundred times the rows its codes hold.
+            cases["tiff_g4_claims_100_times_its_rows"] = with_data_last(data, {257: H * 1000, 278: H * 1000})
+    # A 16 x 16 JPEG strip whose frame header, like the tags, claims 16384 x 16384.
+    pattern("RGB").crop((0, 0, 16, 16)).save(source)
+    subprocess.run(["tiffcp", "-c", "jpeg", "-r", "16", source, source + ".jpeg"], check=True)
+    with open(source + ".jpeg", "rb") as f:
+        data = bytearray(with_data_last(f.read(), {256: 16384, 257: 16384, 278: 16384}))
+    os.remove(source + ".jpeg")
+    frame = data.index(b"\xFF\xC0", 8 + 2 + 12 * struct.unpack_from("<H", data, 8)[0])
+    struct.pack_into(">HH", data, frame + 5, 16384, 16384)
+    cases["tiff_jpeg_frame_claims_16384"] = bytes(data)
+    os.remove(source)
     return cases
 
 

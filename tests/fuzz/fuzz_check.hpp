@@ -5,14 +5,12 @@
 
 #include "data_file_oracle.hpp"
 #include "data_files.hpp"
+#include "fuzz_failure.hpp"
 #include "scratch_folder.hpp"
 
 #include <cstdio>
 #include <initializer_list>
 #include <string>
-
-// Ends the run with a crash libFuzzer records, the input kept as its artifact.
-[[noreturn]] void fuzzFailure(const std::string& what);
 
 template <typename Outcome, typename Convert, typename Allowed, typename CheckWritten>
 void convertToEach(const Bytes& input, std::initializer_list<const char*> extensions, Outcome written,

@@ -1,6 +1,6 @@
 #include "image_decoder_check.hpp"
 
-#include "fuzz_check.hpp"
+#include "fuzz_failure.hpp"
 
 #include "io/open_file.hpp"
 
@@ -9,14 +9,20 @@
 
 namespace {
 
+// A G4 page codes a blank row in one bit, so a few bytes can truly hold gigabytes of rows (the
+// fuzzer finds such a TIFF within a minute): past 64 MiB of rows the sink stops the decoding, as a
+// cancelled conversion does, and what the decoder did up to there is what is checked.
+constexpr std::uint64_t kMostRowBytes = std::uint64_t{64} << 20;
+
 class CheckingSink : public ImageRowSink {
 public:
+    explicit CheckingSink(std::uint64_t mostPixels) : mostPixels_(mostPixels) {}
+
     bool start(std::uint32_t width, std::uint32_t height) override
     {
         if (started_)
             fuzzFailure("start called twice");
-        // The fuzz build's limit, OK_FUZZ_PIXEL_LIMIT: 2^24 pixels.
-        if (width == 0 || height == 0 || std::uint64_t{width} * height > (std::uint64_t{1} << 24))
+        if (width == 0 || height == 0 || std::uint64_t{width} * height > mostPixels_)
             fuzzFailure("an image of " + std::to_string(width) + " x " + std::to_string(height) + " announced");
         started_ = true;
         width_ = width;
@@ -34,8 +40,12 @@ public:
         for (std::size_t i = 0; i < std::size_t{width_} * 4; ++i)
             sum += rgba[i];
         checksum_ += sum;
-        return true;
+        rowBytes_ += std::uint64_t{width_} * 4;
+        stopped_ = rowBytes_ > kMostRowBytes;
+        return !stopped_;
     }
+
+    bool stopped() const { return stopped_; }
 
     bool whole() const
     {
@@ -46,7 +56,10 @@ public:
     }
 
 private:
+    std::uint64_t mostPixels_;
+    std::uint64_t rowBytes_ = 0;
     bool started_ = false;
+    bool stopped_ = false;
     std::uint32_t width_ = 0;
     std::vector<bool> seen_;
     volatile unsigned checksum_ = 0;
@@ -54,16 +67,17 @@ private:
 
 }  // namespace
 
-void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode)
+void checkImageDecoder(const std::uint8_t* data, std::size_t size, DecodeFunction decode, std::uint64_t mostPixels)
 {
     // A real file, as decoders get: some ask for its length or seek in it.
     const FileHandle file(std::tmpfile());
     if (!file || (size > 0 && std::fwrite(data, 1, size, file.get()) != size) || std::fseek(file.get(), 0, SEEK_SET) != 0)
         fuzzFailure("cannot write the input to a temporary file");
-    CheckingSink sink;
+    CheckingSink sink(mostPixels);
     const DecodeResult result = decode(file.get(), sink);
-    if (result == DecodeResult::Stopped)
-        fuzzFailure("the decoder says the sink stopped it; it never did");
+    if ((result == DecodeResult::Stopped) != sink.stopped())
+        fuzzFailure(sink.stopped() ? "the sink stopped the decoder; it says otherwise"
+                                   : "the decoder says the sink stopped it; it never did");
     if (result == DecodeResult::Decoded && !sink.whole())
         fuzzFailure("decoded, with rows missing");
 }

@@ -13,8 +13,11 @@ struct OptionsFree {
     void operator()(TIFFOpenOptions* options) const { TIFFOpenOptionsFree(options); }
 };
 
-int quiet(TIFF*, void*, const char*, const char*, va_list)
+// The handler of one handle's messages: the flag it was given, if any, is set.
+int note(TIFF*, void* heard, const char*, const char*, va_list)
 {
+    if (heard)
+        *static_cast<bool*>(heard) = true;
     return 1;
 }
 
@@ -64,13 +67,13 @@ void unmapProc(thandle_t, void*, toff_t) {}
 
 }  // namespace
 
-TiffHandle openTiff(std::FILE* file, const char* mode)
+TiffHandle openTiff(std::FILE* file, const char* mode, bool* heard)
 {
     const std::unique_ptr<TIFFOpenOptions, OptionsFree> options(TIFFOpenOptionsAlloc());
     if (!options)
         return nullptr;
-    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), quiet, nullptr);
-    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), quiet, nullptr);
+    TIFFOpenOptionsSetErrorHandlerExtR(options.get(), note, heard);
+    TIFFOpenOptionsSetWarningHandlerExtR(options.get(), note, heard);
     // "m": no memory mapping, every byte goes through the procedures above.
     const std::string modeNoMap = std::string(mode) + "m";
     return TiffHandle(TIFFClientOpenExt("image", modeNoMap.c_str(), file, readProc, writeProc, seekProc, closeProc,

@@ -174,8 +174,8 @@ private:
     unsigned maxSmall_;
 };
 
-// A strip's or a band's bytes, not cleared: libtiff fills them, and a header claiming more than
-// the file holds fails before it touches most of them.
+// A row's or a tile's bytes, not cleared: libtiff fills them, and a read it did not finish (or
+// finished by making up what the file lacks) is never passed on.
 using Buffer = std::unique_ptr<unsigned char[]>;
 
 Buffer allocate(std::uint64_t bytes)
@@ -188,27 +188,46 @@ Buffer allocate(std::uint64_t bytes)
 // Each stored row in RGBA, which the callee may change in place.
 using StoredRow = std::function<bool(std::uint32_t y, unsigned char* rgba)>;
 
-// Every stored row, top to bottom, a strip at a time.
-DecodeResult readStrips(TIFF* tiff, const Layout& layout, const RowConverter& converter, const StoredRow& put)
+// What the row readers share: libtiff's handle, and whether it has warned or failed since the
+// pixels began (openTiff's flag).
+struct Reading {
+    TIFF* tiff;
+    const Layout& layout;
+    const bool& heard;
+};
+
+// A strip up to this size is decoded whole, the fastest way (libtiff's Deflate then goes through
+// libdeflate, twice as fast as zlib a row at a time); a larger one a row at a time, so that one
+// that ends early (or the JPEG inside it) stops at the row where it ends, with a row in memory
+// however many the strip claims.
+constexpr std::uint64_t kLargestStripReadWhole = std::uint64_t{4} << 20;
+
+// Every stored row, top to bottom.
+DecodeResult readStrips(const Reading& reading, const RowConverter& converter, const StoredRow& put)
 {
+    const Layout& layout = reading.layout;
     std::uint32_t rowsPerStrip = layout.height;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    TIFFGetFieldDefaulted(reading.tiff, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
     rowsPerStrip = std::clamp<std::uint32_t>(rowsPerStrip, 1, layout.height);
-    const std::uint64_t rowBytes = TIFFScanlineSize64(tiff);
+    const std::uint64_t rowBytes = TIFFScanlineSize64(reading.tiff);
     if (rowBytes == 0)
         return DecodeResult::NotDecodable;
-    const Buffer strip = allocate(rowBytes * rowsPerStrip);
-    if (!strip)
+    const bool whole = rowBytes * rowsPerStrip <= kLargestStripReadWhole;
+    const std::uint32_t rowsRead = whole ? rowsPerStrip : 1;
+    const Buffer rows = allocate(rowBytes * rowsRead);
+    if (!rows)
         return DecodeResult::TooLarge;
     std::vector<unsigned char> rgba(std::size_t{layout.width} * 4);
-    for (std::uint32_t top = 0; top < layout.height; top += rowsPerStrip) {
-        const std::uint32_t rows = std::min(rowsPerStrip, layout.height - top);
-        const tmsize_t got = TIFFReadEncodedStrip(tiff, TIFFComputeStrip(tiff, top, 0), strip.get(),
-                                                  static_cast<tmsize_t>(rowBytes * rows));
-        if (got < 0 || static_cast<std::uint64_t>(got) < rowBytes * rows)
+    for (std::uint32_t top = 0; top < layout.height; top += rowsRead) {
+        const std::uint32_t count = std::min(rowsRead, layout.height - top);
+        const std::uint64_t bytes = rowBytes * count;
+        const bool read = whole ? TIFFReadEncodedStrip(reading.tiff, TIFFComputeStrip(reading.tiff, top, 0), rows.get(),
+                                                       static_cast<tmsize_t>(bytes)) == static_cast<tmsize_t>(bytes)
+                                : TIFFReadScanline(reading.tiff, rows.get(), top, 0) == 1;
+        if (!read || reading.heard)
             return DecodeResult::NotDecodable;
-        for (std::uint32_t r = 0; r < rows; ++r) {
-            converter.convert(strip.get() + r * rowBytes, rgba.data());
+        for (std::uint32_t r = 0; r < count; ++r) {
+            converter.convert(rows.get() + r * rowBytes, rgba.data());
             if (!put(top + r, rgba.data()))
                 return DecodeResult::Stopped;
         }
@@ -216,9 +235,12 @@ DecodeResult readStrips(TIFF* tiff, const Layout& layout, const RowConverter& co
     return DecodeResult::Decoded;
 }
 
-// Every stored row, top to bottom, a row of tiles at a time, gathered into one band.
-DecodeResult readTiles(TIFF* tiff, const Layout& layout, const RowConverter& converter, const StoredRow& put)
+// Every stored row, top to bottom, a row of tiles at a time: each tile is read whole (libtiff
+// decodes no less) and the part of it inside the image copied into a band as wide as the image.
+DecodeResult readTiles(const Reading& reading, const RowConverter& converter, const StoredRow& put)
 {
+    TIFF* const tiff = reading.tiff;
+    const Layout& layout = reading.layout;
     std::uint32_t tileWidth = 0;
     std::uint32_t tileLength = 0;
     if (!TIFFGetField(tiff, TIFFTAG_TILEWIDTH, &tileWidth) || !TIFFGetField(tiff, TIFFTAG_TILELENGTH, &tileLength) ||
@@ -226,29 +248,33 @@ DecodeResult readTiles(TIFF* tiff, const Layout& layout, const RowConverter& con
         return DecodeResult::NotDecodable;
     const std::uint64_t tileRowBytes = TIFFTileRowSize64(tiff);
     const std::uint64_t tileBytes = TIFFTileSize64(tiff);
+    const std::uint64_t rowBytes = TIFFScanlineSize64(tiff);
     const std::uint64_t across = (std::uint64_t{layout.width} + tileWidth - 1) / tileWidth;
-    if (tileRowBytes == 0 || tileBytes < tileRowBytes * tileLength)
+    // A tile's row is a whole number of bytes (its width a multiple of 16, as TIFF requires), so
+    // the tiles side by side make the image's row.
+    if (tileRowBytes == 0 || rowBytes == 0 || tileBytes < tileRowBytes * tileLength ||
+        tileRowBytes * 8 != std::uint64_t{tileWidth} * layout.bits * layout.samples)
         return DecodeResult::NotDecodable;
-    const std::uint64_t bandRowBytes = tileRowBytes * across;
     const Buffer tile = allocate(tileBytes);
-    const Buffer band = allocate(bandRowBytes * tileLength);
+    const Buffer band = allocate(rowBytes * tileLength);
     if (!tile || !band)
         return DecodeResult::TooLarge;
     std::vector<unsigned char> rgba(std::size_t{layout.width} * 4);
     for (std::uint32_t top = 0; top < layout.height; top += tileLength) {
+        const std::uint32_t rows = std::min(tileLength, layout.height - top);
         for (std::uint64_t column = 0; column < across; ++column) {
             const auto x = static_cast<std::uint32_t>(column * tileWidth);
             const tmsize_t got = TIFFReadEncodedTile(tiff, TIFFComputeTile(tiff, x, top, 0, 0), tile.get(),
                                                      static_cast<tmsize_t>(tileBytes));
-            if (got < 0 || static_cast<std::uint64_t>(got) < tileRowBytes * tileLength)
+            if (got < 0 || static_cast<std::uint64_t>(got) < tileRowBytes * tileLength || reading.heard)
                 return DecodeResult::NotDecodable;
-            for (std::uint32_t r = 0; r < tileLength; ++r)
-                std::memcpy(band.get() + r * bandRowBytes + column * tileRowBytes, tile.get() + r * tileRowBytes,
-                            static_cast<std::size_t>(tileRowBytes));
+            const std::uint64_t offset = column * tileRowBytes;
+            const auto bytes = static_cast<std::size_t>(std::min(tileRowBytes, rowBytes - offset));
+            for (std::uint32_t r = 0; r < rows; ++r)
+                std::memcpy(band.get() + r * rowBytes + offset, tile.get() + r * tileRowBytes, bytes);
         }
-        const std::uint32_t rows = std::min(tileLength, layout.height - top);
         for (std::uint32_t r = 0; r < rows; ++r) {
-            converter.convert(band.get() + r * bandRowBytes, rgba.data());
+            converter.convert(band.get() + r * rowBytes, rgba.data());
             if (!put(top + r, rgba.data()))
                 return DecodeResult::Stopped;
         }
@@ -256,24 +282,30 @@ DecodeResult readTiles(TIFF* tiff, const Layout& layout, const RowConverter& con
     return DecodeResult::Decoded;
 }
 
-DecodeResult readRows(TIFF* tiff, const Layout& layout, const StoredRow& put)
+DecodeResult readRows(const Reading& reading, const StoredRow& put)
 {
-    const RowConverter converter(layout);
-    return TIFFIsTiled(tiff) ? readTiles(tiff, layout, converter, put) : readStrips(tiff, layout, converter, put);
+    const RowConverter converter(reading.layout);
+    return TIFFIsTiled(reading.tiff) ? readTiles(reading, converter, put) : readStrips(reading, converter, put);
 }
 
-// No codec libtiff reads here packs more than 4096 bytes into one (LZW, whose strings grow a byte
-// a code, comes nearest; Deflate stops at 1032): a file shorter than its rows even so is refused
-// before a data file of their size is started.
-constexpr std::uint64_t kLargestRatio = 4096;
-
-bool fileCanHoldRows(TIFF* tiff, std::FILE* file, const Layout& layout)
+// libtiff makes up what a damaged directory lacks: the strips past a short list of offsets start
+// at byte 0, the header, and are read from there as pixels. A strip or tile that is not wholly in
+// the file, or starts in its header, holds no image.
+bool dataInsideFile(TIFF* tiff, std::FILE* file)
 {
-    std::uint16_t compression = COMPRESSION_NONE;
-    TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
-    const std::optional<std::uint64_t> size = fileLength(file);
-    const std::uint64_t rows = std::uint64_t{layout.height} * TIFFScanlineSize64(tiff);
-    return size && *size * (compression == COMPRESSION_NONE ? 1 : kLargestRatio) >= rows;
+    constexpr std::uint64_t kHeaderBytes = 8;
+    const std::optional<std::uint64_t> fileBytes = fileLength(file);
+    if (!fileBytes)
+        return false;
+    const std::uint32_t count = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        int failed = 0;
+        const std::uint64_t offset = TIFFGetStrileOffsetWithErr(tiff, i, &failed);
+        const std::uint64_t bytes = TIFFGetStrileByteCountWithErr(tiff, i, &failed);
+        if (failed || bytes == 0 || offset < kHeaderBytes || offset > *fileBytes || bytes > *fileBytes - offset)
+            return false;
+    }
+    return count > 0;
 }
 
 bool mirrored(std::uint16_t orientation)
@@ -281,13 +313,18 @@ bool mirrored(std::uint16_t orientation)
     return orientation == ORIENTATION_TOPRIGHT || orientation == ORIENTATION_BOTRIGHT;
 }
 
-DecodeResult deliverStreamed(TIFF* tiff, const Layout& layout, ImageRowSink& sink)
+// The sink starts (and the data file is made) once the first row has decoded: a header that claims
+// gigabytes over a few bytes of data is refused before anything is written.
+DecodeResult deliverStreamed(const Reading& reading, ImageRowSink& sink)
 {
+    const Layout& layout = reading.layout;
     const bool upsideDown = layout.orientation == ORIENTATION_BOTRIGHT || layout.orientation == ORIENTATION_BOTLEFT;
     const bool mirror = mirrored(layout.orientation);
-    if (!sink.start(layout.width, layout.height))
-        return DecodeResult::Stopped;
-    return readRows(tiff, layout, [&](std::uint32_t y, unsigned char* rgba) {
+    bool started = false;
+    return readRows(reading, [&](std::uint32_t y, unsigned char* rgba) {
+        if (!started && !sink.start(layout.width, layout.height))
+            return false;
+        started = true;
         if (mirror) {
             for (std::uint32_t left = 0, right = layout.width - 1; left < right; ++left, --right)
                 std::swap_ranges(rgba + std::size_t{left} * 4, rgba + std::size_t{left} * 4 + 4, rgba + std::size_t{right} * 4);
@@ -297,14 +334,15 @@ DecodeResult deliverStreamed(TIFF* tiff, const Layout& layout, ImageRowSink& sin
 }
 
 // The orientations that swap the sides: stored row y becomes a column of the image.
-DecodeResult deliverTransposed(TIFF* tiff, const Layout& layout, ImageRowSink& sink)
+DecodeResult deliverTransposed(const Reading& reading, ImageRowSink& sink)
 {
+    const Layout& layout = reading.layout;
     DecodedImage image(layout.height, layout.width);
     if (!image)
         return DecodeResult::TooLarge;
     const bool rightToLeft = layout.orientation == ORIENTATION_RIGHTTOP || layout.orientation == ORIENTATION_RIGHTBOT;
     const bool bottomUp = layout.orientation == ORIENTATION_RIGHTBOT || layout.orientation == ORIENTATION_LEFTBOT;
-    const DecodeResult read = readRows(tiff, layout, [&](std::uint32_t y, unsigned char* rgba) {
+    const DecodeResult read = readRows(reading, [&](std::uint32_t y, unsigned char* rgba) {
         const std::uint32_t column = rightToLeft ? layout.height - 1 - y : y;
         for (std::uint32_t x = 0; x < layout.width; ++x) {
             const std::uint32_t row = bottomUp ? layout.width - 1 - x : x;
@@ -326,7 +364,8 @@ bool sniffTiff(const unsigned char* head, std::size_t size)
 
 DecodeResult decodeTiff(std::FILE* file, ImageRowSink& sink)
 {
-    const TiffHandle tiff = openTiff(file, "r");
+    bool heard = false;
+    const TiffHandle tiff = openTiff(file, "r", &heard);
     if (!tiff)
         return DecodeResult::NotDecodable;
     Layout layout;
@@ -334,8 +373,10 @@ DecodeResult decodeTiff(std::FILE* file, ImageRowSink& sink)
         return DecodeResult::NotDecodable;
     if (!fitsImageLimits(layout.width, layout.height))
         return layout.width == 0 || layout.height == 0 ? DecodeResult::NotDecodable : DecodeResult::TooLarge;
-    if (!fileCanHoldRows(tiff.get(), file, layout))
+    if (!dataInsideFile(tiff.get(), file))
         return DecodeResult::NotDecodable;
-    return layout.orientation <= ORIENTATION_BOTLEFT ? deliverStreamed(tiff.get(), layout, sink)
-                                                     : deliverTransposed(tiff.get(), layout, sink);
+    // What libtiff said of the tags (an unknown one, an odd count) is no loss of pixels.
+    heard = false;
+    const Reading reading{tiff.get(), layout, heard};
+    return layout.orientation <= ORIENTATION_BOTLEFT ? deliverStreamed(reading, sink) : deliverTransposed(reading, sink);
 }

@@ -1,5 +1,6 @@
-#include "fuzz_check.hpp"
+#include "fuzz_failure.hpp"
 
+#include <cstdio>
 #include <cstdlib>
 
 void fuzzFailure(const std::string& what)
