@@ -175,7 +175,7 @@ Job imageSave(const std::string& dataPath, const std::string& target)
         };
         for (auto _ : state) {
             const FileHandle out = openFile(target, "wb");
-            if (!out || !encoder->encode(out.get(), data.first, data.second, rows, kFormatQuality))
+            if (!out || !encoder->encode(out.get(), data.first, data.second, rows, EncoderChoices{}))
                 state.SkipWithError("encoding failed");
         }
     };

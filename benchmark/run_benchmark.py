@@ -30,8 +30,8 @@ IMAGE_FORMATS = ("png", "jpg", "bmp", "webp", "tif")
 # What SFML's image loader and writer handled: the formats added since have no SFML column.
 SFML_FORMATS = ("png", "jpg", "bmp")
 SOUND_FORMATS = ("wav", "flac", "ogg")
-# Read only: we write no MP3.
-SOUND_READ_FORMATS = SOUND_FORMATS + ("mp3",)
+# Read only: we write no MP3, and Opus is written by the same libopus encoder as the peers'.
+SOUND_READ_FORMATS = SOUND_FORMATS + ("mp3", "opus")
 RATE, CHANNELS = 44100, 2
 # The recordings' lengths: one minute, and ten, where decoding in segments has room to pay.
 RECORDING_SECONDS = (60, 600)
@@ -114,6 +114,11 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         # As image editors save TIFF: RGB, Deflate with the horizontal predictor.
         if not Path(f"{base}.tif").exists():
             sh("vips", "copy", f"{base}.png", f"{base}.tif[compression=deflate,predictor=horizontal]")
+        # The data file's pixels for cwebp, which reads no raw RGBA: a PAM is them behind a short header.
+        if not Path(f"{base}.pam").exists():
+            with open(f"{base}.pam", "wb") as pam, open(f"{base}.rgba", "rb") as rgba:
+                pam.write(f"P7\nWIDTH {size}\nHEIGHT {size}\nDEPTH 4\nMAXVAL 255\nTUPLTYPE RGB_ALPHA\nENDHDR\n".encode())
+                shutil.copyfileobj(rgba, pam)
     for length in RECORDING_SECONDS:
         base = inputs / recording_name(length)
         if Path(f"{base}.s16").exists():
@@ -133,6 +138,9 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         base = inputs / recording_name(length)
         if not Path(f"{base}.mp3").exists():
             sh("ffmpeg", "-v", "error", "-y", "-i", f"{base}.wav", "-c:a", "libmp3lame", "-q:a", "2", f"{base}.mp3")
+        # opusenc's defaults, as a user would make one.
+        if not Path(f"{base}.opus").exists():
+            sh("opusenc", "--quiet", f"{base}.wav", f"{base}.opus")
     tiles = inputs / "tiles"
     if tiles_too and not tiles.exists():
         print("generating 200 images of 512x512", flush=True)
@@ -181,22 +189,34 @@ def image_peers(direction, size, fmt, src, out, bench=None, data=None):
         peers["SFML"] = bench + (["sfml-image-load", src] if direction == "image-to-data" else ["sfml-image-save", data, out])
     if fmt == "bmp":
         del peers["libvips"]  # it has no BMP codec of its own: it would hand the file to ImageMagick
+    if fmt == "webp" and direction == "data-to-image":
+        # libwebp's own tool at its lossless default, the size our default is held against.
+        peers["cwebp"] = ["cwebp", "-quiet", "-lossless", src.replace(".rgba", ".pam"), "-o", out]
     return peers
 
 
 def sound_peers(direction, fmt, src, out):
     raw = ["-t", "raw", "-r", str(RATE), "-c", str(CHANNELS), "-e", "signed", "-b", "16"]
     if direction == "audio-to-data":
-        return {
+        peers = {
             "sox": ["sox", src, "-t", "raw", "-e", "signed", "-b", "16", out],
             "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-i", src, "-f", "s16le", "-c:a", "pcm_s16le", out],
         }
+        if fmt == "opus":
+            del peers["sox"]  # Debian's sox reads no Opus
+            peers["opusdec"] = ["opusdec", "--quiet", "--rate", "48000", src, out]
+        return peers
     vorbis = fmt == "ogg"
-    return {
+    peers = {
         "sox": ["sox"] + raw + [src] + (["-C", SFML_QUALITY["ogg"]] if vorbis else []) + [out],
         "ffmpeg": ["ffmpeg", "-v", "error", "-y", "-f", "s16le", "-ar", str(RATE), "-ac", str(CHANNELS), "-i", src]
         + (["-c:a", "libvorbis", "-q:a", SFML_QUALITY["ogg"]] if vorbis else []) + [out],
     }
+    if fmt == "flac":
+        # libFLAC's own tool at its default level, without the padding block it adds.
+        peers["flac"] = ["flac", "-s", "-f", "-5", "--no-padding", "--force-raw-format", "--endian=little",
+                         "--sign=signed", f"--channels={CHANNELS}", "--bps=16", f"--sample-rate={RATE}", src, "-o", out]
+    return peers
 
 
 def recording_name(length):
@@ -365,7 +385,7 @@ def seconds(value):
     return f"{value:.3f}" if value < 10 else f"{value:.2f}"
 
 
-PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox", "SFML")
+PEER_NAMES = ("ImageMagick", "libvips", "ffmpeg", "sox", "cwebp", "flac", "opusdec", "SFML")
 FLOOR_LIMIT = 1.05
 
 
@@ -409,6 +429,9 @@ def markdown(rows, batch, idle_peak, fresh_s):
         for r in audio:
             cells = []
             for name in ("ours", "sox", "ffmpeg"):
+                if name not in r["process_range_s"]:
+                    cells.append("–")
+                    continue
                 low, high = r["process_range_s"][name]
                 median = r["ours_process_s"] if name == "ours" else r["peers_s"][name]
                 cells.append(f"{seconds(median)} [{seconds(low)}–{seconds(high)}]")

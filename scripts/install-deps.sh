@@ -39,8 +39,10 @@ test_packages+=("${package_packages[@]}")
 
 # nasm assembles libjpeg-turbo's SIMD code for the Windows build.
 windows_packages=(g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 dpkg-dev nasm nsis wine wine64 fonts-wine)
-# libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats, libsox-fmt-mp3 its MP3 reader.
-benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base libsox-fmt-mp3 hyperfine gnuplot-nox time python3)
+# libsox-fmt-base brings sox's FLAC and Ogg Vorbis formats, libsox-fmt-mp3 its MP3 reader; webp, flac and
+# opus-tools bring cwebp, flac and opusenc/opusdec, the peers of our WebP and FLAC writers and Opus reader.
+benchmark_packages=(libbenchmark-dev imagemagick libvips-tools ffmpeg sox libsox-fmt-base libsox-fmt-mp3 webp flac opus-tools
+  hyperfine gnuplot-nox time python3)
 
 wanted=("${build_packages[@]}")
 for group in "$@"; do

@@ -1,7 +1,7 @@
 # orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt
 #                                  OUTPUT_DIRECTORY <dir> [EXTENSION <ext>]
 #                                  [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] [QUALITY <1-100>]
-#                                  SOURCES <file>...)
+#                                  [EFFORT <0-9>] SOURCES <file>...)
 #
 # Converts each source with OrvantisKelmrane::convert into <dir>/<name without its last
 # extension>.<ext>, as the converter's --out-dir form names it. EXTENSION defaults to dat for
@@ -11,10 +11,11 @@
 # depends on every file written. Relative sources are taken from the current source folder, a
 # relative <dir> from the current binary folder. FLIP_Y (images, either direction), PREMULTIPLY
 # (encrypt image) and UNPREMULTIPLY (decrypt image) are the converter's --flip-y, --premultiply
-# and --unpremultiply; QUALITY (decrypt image to webp or jpg) is its --quality.
+# and --unpremultiply; QUALITY (decrypt image to webp or jpg) is its --quality, EFFORT (decrypt
+# image to lossless webp) its --effort.
 function(orvantis_kelmrane_add_data_files)
-  cmake_parse_arguments(PARSE_ARGV 0 arg "FLIP_Y;PREMULTIPLY;UNPREMULTIPLY" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION;QUALITY" "SOURCES")
-  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] [QUALITY <1-100>] SOURCES <file>...)")
+  cmake_parse_arguments(PARSE_ARGV 0 arg "FLIP_Y;PREMULTIPLY;UNPREMULTIPLY" "TARGET;KIND;DIRECTION;OUTPUT_DIRECTORY;EXTENSION;QUALITY;EFFORT" "SOURCES")
+  set(usage "orvantis_kelmrane_add_data_files(TARGET <name> KIND image|audio DIRECTION encrypt|decrypt OUTPUT_DIRECTORY <dir> [EXTENSION <ext>] [FLIP_Y] [PREMULTIPLY] [UNPREMULTIPLY] [QUALITY <1-100>] [EFFORT <0-9>] SOURCES <file>...)")
   if(arg_UNPARSED_ARGUMENTS)
     message(FATAL_ERROR "orvantis_kelmrane_add_data_files: unexpected arguments ${arg_UNPARSED_ARGUMENTS}; use ${usage}")
   endif()
@@ -60,6 +61,17 @@ function(orvantis_kelmrane_add_data_files)
       message(FATAL_ERROR "orvantis_kelmrane_add_data_files: QUALITY goes with KIND image DIRECTION decrypt and EXTENSION webp or jpg")
     endif()
     list(APPEND options --quality ${arg_QUALITY})
+  endif()
+  if(DEFINED arg_EFFORT OR "EFFORT" IN_LIST arg_KEYWORDS_MISSING_VALUES)
+    if(NOT arg_EFFORT MATCHES "^[0-9]$")
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: EFFORT is '${arg_EFFORT}', not a whole number from 0 to 9")
+    endif()
+    string(TOLOWER "${arg_EXTENSION}" lossless)
+    if(NOT arg_KIND STREQUAL "image" OR NOT arg_DIRECTION STREQUAL "decrypt" OR NOT lossless MATCHES "^\\.?webp$"
+       OR DEFINED arg_QUALITY)
+      message(FATAL_ERROR "orvantis_kelmrane_add_data_files: EFFORT goes with KIND image DIRECTION decrypt and EXTENSION webp, without QUALITY")
+    endif()
+    list(APPEND options --effort ${arg_EFFORT})
   endif()
 
   set(extension "${arg_EXTENSION}")

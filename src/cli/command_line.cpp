@@ -32,6 +32,8 @@ const char* const kUsage =
     "                 decrypt image: colour divided by alpha, as from Pillow's RGBa\n"
     "  --quality Q    decrypt image to webp or jpg: lossy at quality Q, 1 (smallest) to 100\n"
     "                 (without it WebP is lossless and JPEG quality 90)\n"
+    "  --effort E     decrypt image to lossless webp: effort E, 0 (fastest) to 9 (smallest),\n"
+    "                 as cwebp's -z (default 3, about cwebp -lossless's size)\n"
     "  --help         show this text\n"
     "  --version      show the version\n"
     "\n"
@@ -70,6 +72,30 @@ bool parseQuality(const std::string& text, int& quality)
         return false;
     quality = static_cast<int>(number);
     return true;
+}
+
+bool parseEffort(const std::string& text, int& effort)
+{
+    unsigned number = 0;
+    if (!parseWholeNumber(text, number) || number > kHighestEffort)
+        return false;
+    effort = static_cast<int>(number);
+    return true;
+}
+
+// --effort on a conversion that writes no lossless WebP would be dropped without a word.
+std::string effortMisfit(const ConvertRequest& request)
+{
+    if (request.imageOptions.effort == kFormatEffort)
+        return {};
+    if (request.kind != MediaKind::Image || request.direction != Direction::Decrypt)
+        return "--effort goes with decrypt image";
+    if (request.imageOptions.quality != kFormatQuality)
+        return "--effort goes with lossless WebP, not with --quality";
+    for (const Conversion& conversion : request.conversions)
+        if (!imageTargetTakesEffort(conversion.target))
+            return "--effort goes with a .webp target, not " + conversion.target;
+    return {};
 }
 
 // --quality on a conversion that writes no lossy format would be dropped without a word.
@@ -151,6 +177,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
         } else if (arg == "--quality") {
             if (!hasValue || !parseQuality(args[++i], request.imageOptions.quality))
                 return usageError("--quality needs a whole number from 1 to 100");
+        } else if (arg == "--effort") {
+            if (!hasValue || !parseEffort(args[++i], request.imageOptions.effort))
+                return usageError("--effort needs a whole number from 0 to 9");
         } else if (arg == "-j" || arg == "--jobs") {
             if (!hasValue || !parseJobs(args[++i], request.jobs))
                 return usageError(arg + " needs a whole number of at least 1");
@@ -176,8 +205,9 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
 
     if (!positional.empty() && positional[0] == "info") {
         const ImageDataOptions& options = request.imageOptions;
-        if (options.flipY || options.premultiply || options.unpremultiply || options.quality != kFormatQuality)
-            return usageError("info converts nothing: no --flip-y, --premultiply, --unpremultiply or --quality");
+        if (options.flipY || options.premultiply || options.unpremultiply || options.quality != kFormatQuality ||
+            options.effort != kFormatEffort)
+            return usageError("info converts nothing: no --flip-y, --premultiply, --unpremultiply, --quality or --effort");
         if (haveOutDir || haveExtension)
             return usageError("info writes nothing: no --out-dir or --ext");
         if (positional.size() < 2)
@@ -236,6 +266,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     }
 
     if (const std::string misfit = qualityMisfit(request); !misfit.empty())
+        return usageError(misfit);
+    if (const std::string misfit = effortMisfit(request); !misfit.empty())
         return usageError(misfit);
     result.error = findClash(request.conversions);
     result.status = result.error.empty() ? ParseStatus::Run : ParseStatus::Clash;

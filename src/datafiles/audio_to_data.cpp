@@ -5,6 +5,7 @@
 #include "io/open_file.hpp"
 #include "decode_split.hpp"
 #include "flac_to_data.hpp"
+#include "opus_to_data.hpp"
 #include "vorbis_to_data.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
@@ -102,6 +103,8 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
     std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split, cut);
     if (!decoded)
         decoded = vorbisFileToData(source, target, temporary, progress, split, cut);
+    if (!decoded)
+        decoded = opusFileToData(source, target, temporary, progress, split);
     if (decoded) {
         outcome = *decoded;
     } else {

@@ -88,6 +88,12 @@ bool imageTargetTakesQuality(const std::string& target)
     return encoder && encoder->lossy;
 }
 
+bool imageTargetTakesEffort(const std::string& target)
+{
+    const ImageEncoder* encoder = encoderForExtension(extensionAsSfmlSeesIt(target));
+    return encoder && encoder->effortful;
+}
+
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     return dataToImageFileWith({}, source, target, progress);
@@ -122,7 +128,8 @@ ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::str
     if (!out)
         return ImageOutcome::ImageNotSaved;
     PixelRows rows(in.get(), width, height, options, progress);
-    const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows), options.quality);
+    const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows),
+                                           EncoderChoices{options.quality, options.effort});
     // Closing flushes the last bytes: a full disk may show only here.
     const bool closed = std::fclose(out.release()) == 0;
     if (!encoded || !closed) {

@@ -27,10 +27,14 @@ struct ImageDataOptions {
     bool unpremultiply = false;  // Data to Image: colour divided by alpha
     int quality = 0;             // Data to Image to WebP or JPEG: 1 to 100; 0, the format's own
                                  // (WebP lossless, JPEG 90)
+    int effort = -1;             // Data to Image to lossless WebP: 0 (fastest) to 9 (smallest), as
+                                 // cwebp's -z; -1, ours (3)
 };
 
 // Whether the target's extension names a format written at a quality (WebP, JPEG).
 bool imageTargetTakesQuality(const std::string& target);
+// Whether the target's extension names a format written with an effort (WebP).
+bool imageTargetTakesEffort(const std::string& target);
 
 // Progress counts image rows; a cancel request is honoured between blocks of rows.
 ImageOutcome imageFileToData(const std::string& source, const std::string& target,

@@ -156,6 +156,27 @@ class ImageOptionsTest(unittest.TestCase):
         self.convert("encrypt", "image", self.path("lossless.webp"), self.path("back.dat"))
         self.assertEqual(read(self.path("back.dat")), read(self.path("in.dat")))
 
+    def test_effort_writes_what_cwebp_writes_at_that_level(self):
+        # Grain over soft fields, where the levels differ; cwebp gets the same pixels.
+        image = Image.effect_noise((160, 120), 40).convert("L")
+        image = Image.merge("RGBA", (image, Image.linear_gradient("L").resize((160, 120)),
+                                     image.transpose(Image.Transpose.FLIP_LEFT_RIGHT), image.point(lambda v: v | 128)))
+        with open(self.path("in.dat"), "wb") as f:
+            f.write(data_file(image))
+        image.save(self.path("in.png"))
+        sizes = {}
+        for effort in ["0", "3", "6", "9", None]:
+            with self.subTest(effort=effort):
+                options = ["--effort", effort] if effort else []
+                self.convert("decrypt", "image", *options, self.path("in.dat"), self.path("out.webp"))
+                subprocess.run(["cwebp", "-quiet", "-lossless", "-z", effort or "3", "-exact", self.path("in.png"),
+                                "-o", self.path("cwebp.webp")], check=True)
+                self.assertEqual(read(self.path("out.webp")), read(self.path("cwebp.webp")))
+                self.convert("encrypt", "image", self.path("out.webp"), self.path("back.dat"))
+                self.assertEqual(read(self.path("back.dat")), read(self.path("in.dat")))
+                sizes[effort] = os.path.getsize(self.path("out.webp"))
+        self.assertGreater(sizes["0"], sizes[None], "the fastest level is the larger file")
+
     def test_options_that_do_not_fit_the_conversion_are_usage_errors(self):
         cases = [
             (["encrypt", "audio", "--flip-y", "a.wav", "a.dat"], "go with image"),
@@ -168,8 +189,17 @@ class ImageOptionsTest(unittest.TestCase):
              "--quality goes with a .webp or .jpg target"),
             (["encrypt", "image", "--quality", "50", "a.png", "a.dat"], "--quality goes with decrypt image"),
             (["decrypt", "audio", "--quality", "50", "a.dat", "a.ogg"], "--quality goes with decrypt image"),
+            (["info", "--effort", "3", "a.png"], "info converts nothing"),
+            (["decrypt", "image", "--effort", "3", "a.dat", "a.jpg"], "--effort goes with a .webp target"),
+            (["decrypt", "image", "--effort", "3", "--out-dir", "o", "--ext", "tif", "a.dat"],
+             "--effort goes with a .webp target"),
+            (["decrypt", "image", "--effort", "3", "--quality", "80", "a.dat", "a.webp"],
+             "--effort goes with lossless WebP, not with --quality"),
+            (["encrypt", "image", "--effort", "3", "a.png", "a.dat"], "--effort goes with decrypt image"),
         ] + [(["decrypt", "image", "--quality", value, "a.dat", "a.webp"], "--quality needs a whole number from 1 to 100")
-             for value in ["0", "101", "-5", "7.5", "high", ""]]
+             for value in ["0", "101", "-5", "7.5", "high", ""]
+        ] + [(["decrypt", "image", "--effort", value, "a.dat", "a.webp"], "--effort needs a whole number from 0 to 9")
+             for value in ["10", "-1", "2.5", "max", ""]]
         for args, message in cases:
             with self.subTest(args=args):
                 self.assertIn(message, self.convert(*args, status=2).stderr)

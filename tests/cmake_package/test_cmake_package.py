@@ -212,6 +212,9 @@ class CMakePackageTest(unittest.TestCase):
         check_run([self.convert, "decrypt", "image", "--quality", "60", os.path.join(self.assets, "logo.dat"),
                    os.path.join(by_hand, "logo.webp")])
         self.assertEqual(read(os.path.join(build, "web-previews", "logo.webp")), read(os.path.join(by_hand, "logo.webp")))
+        check_run([self.convert, "decrypt", "image", "--effort", "0", os.path.join(self.assets, "logo.dat"),
+                   os.path.join(by_hand, "fast.webp")])
+        self.assertEqual(read(os.path.join(build, "fast-previews", "logo.webp")), read(os.path.join(by_hand, "fast.webp")))
         plain = os.path.join(by_hand, "plain.png")
         check_run([self.convert, "decrypt", "image", os.path.join(self.assets, "logo.dat"), plain])
         self.assertNotEqual(read(plain), read(os.path.join(by_hand, "logo.png")), "the options changed nothing")
@@ -285,6 +288,15 @@ class CMakePackageTest(unittest.TestCase):
             ("quality-on-png",
              "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION png QUALITY 80 SOURCES ${ASSETS}/logo.dat",
              "QUALITY goes with KIND image DIRECTION decrypt and EXTENSION webp or jpg"),
+            ("effort-out-of-range",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION webp EFFORT 10 SOURCES ${ASSETS}/logo.dat",
+             "EFFORT is '10', not a whole number from 0 to 9"),
+            ("effort-on-jpg",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION jpg EFFORT 3 SOURCES ${ASSETS}/logo.dat",
+             "EFFORT goes with KIND image DIRECTION decrypt and EXTENSION webp, without QUALITY"),
+            ("effort-with-quality",
+             "KIND image DIRECTION decrypt OUTPUT_DIRECTORY out EXTENSION webp QUALITY 80 EFFORT 3 SOURCES ${ASSETS}/logo.dat",
+             "EFFORT goes with KIND image DIRECTION decrypt and EXTENSION webp, without QUALITY"),
             ("onto-itself",
              "KIND image DIRECTION decrypt OUTPUT_DIRECTORY ${ASSETS} EXTENSION dat SOURCES ${ASSETS}/logo.dat",
              "would be written over itself"),

@@ -331,7 +331,7 @@ TEST_P(EncoderRowOrder, AsksForEveryRowOnceInBlocksInTheFormatsOrder)
         return true;
     };
 
-    ASSERT_TRUE(encoder->encode(out.get(), kOrderWidth, kOrderHeight, rows, kFormatQuality));
+    ASSERT_TRUE(encoder->encode(out.get(), kOrderWidth, kOrderHeight, rows, EncoderChoices{}));
 
     ASSERT_EQ(asked.size(), 3u);
     std::uint32_t next = GetParam().bottomUp ? kOrderHeight : 0;
@@ -359,7 +359,7 @@ TEST_P(EncoderRowOrder, StopsWhenTheRowsFail)
         return ++calls < 2;
     };
 
-    EXPECT_FALSE(encoder->encode(out.get(), kOrderWidth, kOrderHeight, rows, kFormatQuality));
+    EXPECT_FALSE(encoder->encode(out.get(), kOrderWidth, kOrderHeight, rows, EncoderChoices{}));
     EXPECT_EQ(calls, 2);
 }
 

@@ -1,4 +1,5 @@
-"""The PNG, JPEG, WebP and TIFF files Data to Image writes, read back by Pillow: an independent decoder."""
+"""The PNG, JPEG, WebP and TIFF files Data to Image writes, read back by Pillow: an independent decoder;
+and the lossless ones no more than a tenth larger than what the formats' own tools write by default."""
 
 import math
 import os
@@ -42,6 +43,23 @@ def photo_like(width, height, seed):
                 v = 128 + 70 * math.sin(x * (0.02 + 0.01 * c) + y * 0.03) + 30 * math.cos(y * 0.05 - x * 0.01 * c)
                 out.append(max(0, min(255, int(v + rng.uniform(-4, 4)))))
             out.append((x * 3 + y) % 256)
+    return bytes(out)
+
+
+def drawn(width, height):
+    """Flat shapes, hard edges and a soft shadow, as game art has, with clear pixels around them."""
+    out = bytearray()
+    for y in range(height):
+        for x in range(width):
+            inside = (x - width // 3) ** 2 + (y - height // 2) ** 2 < (height // 3) ** 2
+            box = width // 2 < x < width - 10 and 20 < y < height // 2
+            shade = max(0, 255 - abs(x - y) * 2)
+            if inside:
+                out += bytes((200, 40 + y % 64, 30, 255))
+            elif box:
+                out += bytes((20, 60, 180 + x % 32, 255))
+            else:
+                out += bytes((shade, shade, shade, shade // 2))
     return bytes(out)
 
 
@@ -106,6 +124,30 @@ class EncodedImagesTest(unittest.TestCase):
                 # tiffinfo, libtiff's own tool, finds nothing to warn about.
                 info = subprocess.run(["tiffinfo", path], capture_output=True, text=True, check=True)
                 self.assertEqual(info.stderr, "")
+
+    def assert_within_a_tenth(self, ours, peer):
+        self.assertLessEqual(os.path.getsize(ours), os.path.getsize(peer) * 1.10,
+                             f"{os.path.getsize(ours)} bytes against the peer's {os.path.getsize(peer)}")
+
+    def test_lossless_webp_is_within_a_tenth_of_cwebps_default_keeping_every_colour(self):
+        for name, width, height, rgba in (("photo", 512, 384, photo_like(512, 384, 5)), ("drawn", 400, 300, drawn(400, 300))):
+            with self.subTest(name):
+                ours = self.decrypt(width, height, rgba, name + ".webp")
+                png = os.path.join(self.dir, name + ".png")
+                Image.frombytes("RGBA", (width, height), rgba).save(png)
+                peer = os.path.join(self.dir, name + "-cwebp.webp")
+                # -exact: cwebp's default would blank the colours under clear pixels, which ours keep.
+                subprocess.run(["cwebp", "-quiet", "-lossless", "-exact", png, "-o", peer], check=True)
+                self.assert_within_a_tenth(ours, peer)
+
+    def test_tiff_is_within_a_tenth_of_libtiffs_default_deflate(self):
+        # tiffcp rewrites our file with libtiff's default Deflate level and the same predictor.
+        for name, width, height, rgba in (("photo", 512, 384, photo_like(512, 384, 5)), ("drawn", 400, 300, drawn(400, 300))):
+            with self.subTest(name):
+                ours = self.decrypt(width, height, rgba, name + ".tif")
+                peer = os.path.join(self.dir, name + "-tiffcp.tif")
+                subprocess.run(["tiffcp", "-c", "zip:p2", ours, peer], check=True)
+                self.assert_within_a_tenth(ours, peer)
 
     def test_jpeg_has_quality_90_no_subsampling_and_close_pixels(self):
         width, height = 120, 80

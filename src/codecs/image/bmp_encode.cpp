@@ -46,7 +46,7 @@ bool bmpTakes(std::uint32_t width, std::uint32_t height)
     return kHeaderBytes + paddedRowBytes(width) * height <= kLargestFile;
 }
 
-bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
+bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
     const std::uint64_t rowBytes = paddedRowBytes(width);
     unsigned char header[kHeaderBytes] = {'B', 'M'};

@@ -18,13 +18,27 @@ constexpr int kFormatQuality = 0;
 constexpr int kLowestQuality = 1;
 constexpr int kHighestQuality = 100;
 
+// How hard WebP's lossless encoder searches, as cwebp's -z: 0 (fastest) to 9 (smallest);
+// kFormatEffort keeps ours, 3.
+constexpr int kFormatEffort = -1;
+constexpr int kLowestEffort = 0;
+constexpr int kHighestEffort = 9;
+
+// What a format that offers a choice is written with; each encoder reads what concerns it.
+struct EncoderChoices {
+    int quality = kFormatQuality;
+    int effort = kFormatEffort;
+};
+
 struct ImageEncoder {
     const char* extension;  // lower case, with its dot
     bool lossy;             // whether encode honours a quality; the others ignore it
+    bool effortful;         // whether encode honours an effort (when lossless)
     // Whether the format can hold an image of these sides; both are at least 1.
     bool (*takes)(std::uint32_t width, std::uint32_t height);
     // Writes the whole file to `out`; false when `rows` or a write failed. `out` is closed by the caller.
-    bool (*encode)(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+    bool (*encode)(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows,
+                   const EncoderChoices& choices);
 };
 
 // The encoder for an extension such as ".PNG" (dot included, case ignored); null when none.

@@ -9,15 +9,15 @@ namespace {
 
 // Adding a format is one file and one row here.
 const ImageEncoder kEncoders[] = {
-    {".png", false, pngTakes, encodePng},
-    {".jpg", true, jpegTakes, encodeJpeg},
-    {".jpeg", true, jpegTakes, encodeJpeg},
-    {".bmp", false, bmpTakes, encodeBmp},
-    {".tga", false, tgaTakes, encodeTga},
-    {".qoi", false, qoiTakes, encodeQoi},
-    {".webp", true, webpTakes, encodeWebp},
-    {".tif", false, tiffTakes, encodeTiff},
-    {".tiff", false, tiffTakes, encodeTiff},
+    {".png", false, false, pngTakes, encodePng},
+    {".jpg", true, false, jpegTakes, encodeJpeg},
+    {".jpeg", true, false, jpegTakes, encodeJpeg},
+    {".bmp", false, false, bmpTakes, encodeBmp},
+    {".tga", false, false, tgaTakes, encodeTga},
+    {".qoi", false, false, qoiTakes, encodeQoi},
+    {".webp", true, true, webpTakes, encodeWebp},
+    {".tif", false, false, tiffTakes, encodeTiff},
+    {".tiff", false, false, tiffTakes, encodeTiff},
 };
 
 // Big enough that a read or a write per block costs nothing, small enough to stay in the cache.

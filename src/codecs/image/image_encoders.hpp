@@ -10,25 +10,25 @@
 #include <vector>
 
 bool pngTakes(std::uint32_t width, std::uint32_t height);
-bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool jpegTakes(std::uint32_t width, std::uint32_t height);
-bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool bmpTakes(std::uint32_t width, std::uint32_t height);
-bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeBmp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool tgaTakes(std::uint32_t width, std::uint32_t height);
-bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool qoiTakes(std::uint32_t width, std::uint32_t height);
-bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool webpTakes(std::uint32_t width, std::uint32_t height);
-bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 bool tiffTakes(std::uint32_t width, std::uint32_t height);
-bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality);
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
 
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {

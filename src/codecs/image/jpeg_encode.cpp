@@ -75,7 +75,8 @@ bool jpegTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality)
+bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows,
+                const EncoderChoices& choices)
 {
     const std::uint32_t blockRows = rowsPerBlock(width, height);
     const std::size_t rowBytes = std::size_t{width} * 4;
@@ -83,5 +84,5 @@ bool encodeJpeg(std::FILE* out, std::uint32_t width, std::uint32_t height, const
     std::vector<JSAMPROW> rowPointers(blockRows);
     for (std::uint32_t row = 0; row < blockRows; ++row)
         rowPointers[row] = pixels.data() + row * rowBytes;
-    return compress(out, width, height, rows, quality, pixels.data(), rowPointers.data(), blockRows);
+    return compress(out, width, height, rows, choices.quality, pixels.data(), rowPointers.data(), blockRows);
 }

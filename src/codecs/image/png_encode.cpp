@@ -30,7 +30,7 @@ bool pngTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
+bool encodePng(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
     const std::unique_ptr<spng_ctx, ContextFree> context(spng_ctx_new(SPNG_CTX_ENCODER));
     if (!context)

@@ -110,7 +110,7 @@ bool qoiTakes(std::uint32_t, std::uint32_t)
     return true;  // 32-bit sides, as the data file's
 }
 
-bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
+bool encodeQoi(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
     unsigned char header[14] = {'q', 'o', 'i', 'f'};
     putU32be(header + 4, width);

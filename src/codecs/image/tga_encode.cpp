@@ -74,7 +74,7 @@ bool tgaTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
+bool encodeTga(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
     unsigned char header[18] = {};
     header[2] = 10;  // run-length encoded true colour, no colour map

@@ -1,5 +1,6 @@
 // TIFF through libtiff: 8-bit RGBA, unassociated alpha, Deflate with the horizontal predictor, in
-// strips written as the rows come, block by block.
+// strips written as the rows come, a strip at a time: libtiff hands a whole strip to libdeflate,
+// while rows written one by one go through zlib, slower and larger at every level.
 
 #include "image_encoders.hpp"
 
@@ -12,8 +13,9 @@ namespace {
 
 // Strips of about 256 KiB: Deflate's window fills many times over, and a reader needs little.
 constexpr std::uint64_t kStripBytes = std::uint64_t{256} << 10;
-// zlib's fastest level: with the predictor, smaller files than the PNG writer's in about its time.
-constexpr int kDeflateLevel = 1;
+// libdeflate's level 6, the size libtiff's own default writes: on a 4096² photo-like image as
+// large as level 2 in 1.5 times its time, but on drawn art levels 2 to 5 wrote a third more.
+constexpr int kDeflateLevel = 6;
 
 }  // namespace
 
@@ -22,7 +24,7 @@ bool tiffTakes(std::uint32_t, std::uint32_t)
     return true;  // 32-bit sides; a file past 4 GiB fails as it is written
 }
 
-bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int /*lossless*/)
+bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
     const TiffHandle tiff = openTiff(out, "w");
     if (!tiff)
@@ -42,16 +44,12 @@ bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const
         !TIFFSetField(tiff.get(), TIFFTAG_ROWSPERSTRIP, rowsPerStrip))
         return false;
 
-    const std::uint32_t blockRows = rowsPerBlock(width, height);
-    std::vector<unsigned char> pixels(static_cast<std::size_t>(rowBytes) * blockRows);
-    for (std::uint32_t first = 0; first < height; first += blockRows) {
-        const std::uint32_t count = std::min(blockRows, height - first);
-        if (!rows(first, count, pixels.data()))
+    std::vector<unsigned char> strip(static_cast<std::size_t>(rowBytes) * rowsPerStrip);
+    for (std::uint32_t first = 0, index = 0; first < height; first += rowsPerStrip, ++index) {
+        const std::uint32_t count = std::min(rowsPerStrip, height - first);
+        const auto bytes = static_cast<tmsize_t>(rowBytes * count);
+        if (!rows(first, count, strip.data()) || TIFFWriteEncodedStrip(tiff.get(), index, strip.data(), bytes) != bytes)
             return false;
-        for (std::uint32_t row = 0; row < count; ++row) {
-            if (TIFFWriteScanline(tiff.get(), pixels.data() + row * rowBytes, first + row, 0) != 1)
-                return false;
-        }
     }
     return TIFFWriteDirectory(tiff.get()) == 1 && TIFFFlush(tiff.get()) == 1;
 }

@@ -15,10 +15,11 @@ namespace {
 
 constexpr std::uint32_t kLargestSide = WEBP_MAX_DIMENSION;  // 16383
 
-// libwebp's lossless presets run from 0 (fastest) to 9 (smallest); cwebp's default is 6. On a
-// 4096² photo-like image preset 0 took half the time of preset 1 for a file 18 % larger, still
-// smaller than the PNG of it; the presets above 1 gained almost nothing more.
-constexpr int kLosslessPreset = 0;
+// libwebp's lossless presets run from 0 (fastest) to 9 (smallest); cwebp -lossless writes what
+// preset 6 does. Preset 3 came within 3 % of it on photo-like pictures and drawn art, in three
+// quarters of its time on a 4096² photo; presets 1 and 2 wrote up to 12 % more on small drawn art,
+// preset 0, in half the time of preset 1, a quarter more on photos and ten times more on art.
+constexpr int kDefaultPreset = 3;
 
 struct PictureFree {
     void operator()(WebPPicture* picture) const { WebPPictureFree(picture); }
@@ -42,12 +43,14 @@ bool webpTakes(std::uint32_t width, std::uint32_t height)
     return width <= kLargestSide && height <= kLargestSide;
 }
 
-bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, int quality)
+bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows,
+                const EncoderChoices& choices)
 {
     WebPConfig config;
-    const bool configured = quality == kFormatQuality
-                                ? WebPConfigInit(&config) && WebPConfigLosslessPreset(&config, kLosslessPreset)
-                                : WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(quality));
+    const int preset = choices.effort == kFormatEffort ? kDefaultPreset : choices.effort;
+    const bool configured = choices.quality == kFormatQuality
+                                ? WebPConfigInit(&config) && WebPConfigLosslessPreset(&config, preset)
+                                : WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, static_cast<float>(choices.quality));
     if (!configured)
         return false;
     config.exact = 1;

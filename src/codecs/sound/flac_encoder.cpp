@@ -14,7 +14,9 @@ FLAC__StreamEncoder* asEncoder(void* encoder)
     return static_cast<FLAC__StreamEncoder*>(encoder);
 }
 
-constexpr unsigned kCompressionLevel = 4;
+// The higher orders cost a seventh more time on one core, which the segments more than make up.
+constexpr unsigned kCompressionLevel = 5;
+constexpr unsigned kMaxLpcOrder = 12;
 
 }  // namespace
 
@@ -79,6 +81,7 @@ bool FlacEncoder::init(std::FILE* file, std::uint32_t sampleRate, std::uint32_t 
         !FLAC__stream_encoder_set_bits_per_sample(encoder, 16) ||
         !FLAC__stream_encoder_set_sample_rate(encoder, sampleRate) ||
         !FLAC__stream_encoder_set_compression_level(encoder, kCompressionLevel) ||
+        !FLAC__stream_encoder_set_max_lpc_order(encoder, kMaxLpcOrder) ||
         !FLAC__stream_encoder_set_blocksize(encoder, kFlacBlockFrames))
         return false;
     file_ = file;

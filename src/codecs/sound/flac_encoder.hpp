@@ -1,7 +1,9 @@
 #pragma once
 // Signed 16-bit samples encoded to FLAC by libFLAC into a file the caller opened, with the MD5 of
-// the samples in STREAMINFO. The settings were chosen by measurement on CD-rate music-like sound:
-// libFLAC's compression level 4 writes smaller files than ffmpeg's default in less time than it.
+// the samples in STREAMINFO. libFLAC's default compression level (5), with linear predictors up to
+// order 12 rather than 8 and blocks of 4608 frames rather than 4096: on CD-rate music-like sound
+// 0.6 % smaller than the flac tool's default, 3 % smaller than ffmpeg's, and sox's default to
+// 0.1 % either way.
 
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +18,7 @@ struct FlacSegment {
 };
 
 // The fixed block size of our streams, in frames: a segment but the last is a multiple of it.
-constexpr std::uint32_t kFlacBlockFrames = 4096;
+constexpr std::uint32_t kFlacBlockFrames = 4608;
 
 class FlacEncoder {
 public:

@@ -1,0 +1,102 @@
+#include "opus_decoder.hpp"
+
+#include "io/open_file.hpp"
+#include "ogg_end.hpp"
+
+#include <opusfile.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr std::uint32_t kMaxChannels = 8;
+// Opus packets last at most 120 ms: 5760 frames at 48 kHz.
+constexpr std::size_t kFramesPerRead = 5760;
+
+std::FILE* asFile(void* source)
+{
+    return static_cast<std::FILE*>(source);
+}
+
+int readFile(void* source, unsigned char* into, int bytes)
+{
+    const std::size_t read = std::fread(into, 1, static_cast<std::size_t>(bytes), asFile(source));
+    return read == 0 && std::ferror(asFile(source)) ? -1 : static_cast<int>(read);
+}
+
+int seekFileFrom(void* source, opus_int64 offset, int whence)
+{
+    std::FILE* file = asFile(source);
+    std::optional<std::uint64_t> base = std::uint64_t{0};
+    if (whence == SEEK_CUR)
+        base = filePosition(file);
+    else if (whence == SEEK_END)
+        base = fileLength(file);
+    if (!base || (offset < 0 && static_cast<std::uint64_t>(-offset) > *base))
+        return -1;
+    return seekFile(file, *base + static_cast<std::uint64_t>(offset)) ? 0 : -1;
+}
+
+opus_int64 tellFile(void* source)
+{
+    const std::optional<std::uint64_t> position = filePosition(asFile(source));
+    return position && *position <= static_cast<std::uint64_t>(INT64_MAX) ? static_cast<opus_int64>(*position) : -1;
+}
+
+// The file is the caller's to close.
+const OpusFileCallbacks kCallbacks = {readFile, seekFileFrom, tellFile, nullptr};
+
+}  // namespace
+
+OpusDecoder::~OpusDecoder()
+{
+    op_free(file_);
+}
+
+bool OpusDecoder::open(std::FILE* file)
+{
+    unsigned char head[4] = {};
+    if (!readExactly(file, head, sizeof head) || std::memcmp(head, "OggS", 4) != 0 || !oggEndsWithStreamEnd(file) ||
+        !seekFile(file, 0))
+        return false;
+    file_ = op_open_callbacks(file, &kCallbacks, nullptr, 0, nullptr);
+    if (!file_ || !op_seekable(file_) || op_link_count(file_) != 1)
+        return false;
+    const int channels = op_channel_count(file_, -1);
+    const ogg_int64_t frames = op_pcm_total(file_, -1);
+    if (channels < 1 || static_cast<std::uint32_t>(channels) > kMaxChannels || frames <= 0)
+        return false;
+    channelCount_ = static_cast<std::uint32_t>(channels);
+    frameCount_ = static_cast<std::uint64_t>(frames);
+    decoded_.resize(kFramesPerRead * channelCount_);
+    return true;
+}
+
+std::uint64_t OpusDecoder::read(std::int16_t* samples, std::uint64_t maxCount)
+{
+    std::uint64_t count = 0;
+    while (maxCount - count >= channelCount_) {
+        const std::uint64_t room = std::min<std::uint64_t>(maxCount - count, decoded_.size());
+        const int frames = op_read_float(file_, decoded_.data(), static_cast<int>(room), nullptr);
+        if (frames <= 0) {
+            irregular_ = irregular_ || frames < 0;
+            break;
+        }
+        // Rounded to the nearest step and clipped, without the dither of opusfile's own 16-bit output.
+        const std::size_t got = static_cast<std::size_t>(frames) * channelCount_;
+        for (std::size_t i = 0; i < got; ++i) {
+            const float scaled = std::nearbyint(decoded_[i] * 32768.0f);
+            samples[count + i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
+        }
+        count += got;
+    }
+    return count;
+}
+
+bool OpusDecoder::seek(std::uint64_t frame)
+{
+    return frame <= static_cast<std::uint64_t>(INT64_MAX) && op_pcm_seek(file_, static_cast<ogg_int64_t>(frame)) == 0;
+}
