@@ -11,8 +11,6 @@
 
 namespace {
 
-// Strips of about 256 KiB: Deflate's window fills many times over, and a reader needs little.
-constexpr std::uint64_t kStripBytes = std::uint64_t{256} << 10;
 // libdeflate's level 6, the size libtiff's own default writes: on a 4096² photo-like image as
 // large as level 2 in 1.5 times its time, but on drawn art levels 2 to 5 wrote a third more.
 constexpr int kDeflateLevel = 6;
@@ -31,7 +29,9 @@ bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const
         return false;
     const std::uint16_t alpha[] = {EXTRASAMPLE_UNASSALPHA};
     const std::uint64_t rowBytes = std::uint64_t{width} * 4;
-    const auto rowsPerStrip = static_cast<std::uint32_t>(std::clamp<std::uint64_t>(kStripBytes / rowBytes, 1, height));
+    // A strip is a block of rows as they come, about a mebibyte: Deflate's window fills many times
+    // over, and a reader needs little.
+    const std::uint32_t rowsPerStrip = rowsPerBlock(width, height);
     if (!TIFFSetField(tiff.get(), TIFFTAG_IMAGEWIDTH, width) || !TIFFSetField(tiff.get(), TIFFTAG_IMAGELENGTH, height) ||
         !TIFFSetField(tiff.get(), TIFFTAG_BITSPERSAMPLE, 8) || !TIFFSetField(tiff.get(), TIFFTAG_SAMPLESPERPIXEL, 4) ||
         !TIFFSetField(tiff.get(), TIFFTAG_EXTRASAMPLES, 1, alpha) ||
