@@ -1,7 +1,6 @@
 #include "opus_decoder.hpp"
 
 #include "io/open_file.hpp"
-#include "ogg_end.hpp"
 
 #include <opusfile.h>
 
@@ -15,6 +14,10 @@ namespace {
 constexpr std::uint32_t kMaxChannels = 8;
 // Opus packets last at most 120 ms: 5760 frames at 48 kHz.
 constexpr std::size_t kFramesPerRead = 5760;
+// An Ogg page is at most 65307 bytes; its header at least 27.
+constexpr std::uint64_t kLargestPage = 65307;
+constexpr std::size_t kPageHeaderBytes = 27;
+constexpr unsigned char kEndOfStream = 0x04;
 
 std::FILE* asFile(void* source)
 {
@@ -49,6 +52,30 @@ opus_int64 tellFile(void* source)
 // The file is the caller's to close.
 const OpusFileCallbacks kCallbacks = {readFile, seekFileFrom, tellFile, nullptr};
 
+// Whether the file's last bytes are one Ogg page that ends the stream: a file cut short, or one
+// with anything after its stream, is left to the sequential reader to judge.
+bool endsWithLastPage(std::FILE* file)
+{
+    const std::optional<std::uint64_t> length = fileLength(file);
+    if (!length)
+        return false;
+    const std::uint64_t tailStart = *length - std::min(*length, kLargestPage);
+    std::vector<unsigned char> tail(static_cast<std::size_t>(*length - tailStart));
+    if (!seekFile(file, tailStart) || !readExactly(file, tail.data(), tail.size()))
+        return false;
+    for (std::size_t at = tail.size() >= kPageHeaderBytes ? tail.size() - kPageHeaderBytes + 1 : 0; at-- > 0;) {
+        const unsigned char* page = tail.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0 || at + kPageHeaderBytes + page[26] > tail.size())
+            continue;
+        std::size_t end = at + kPageHeaderBytes + page[26];
+        for (unsigned segment = 0; segment < page[26]; ++segment)
+            end += page[kPageHeaderBytes + segment];
+        if (end == tail.size())
+            return (page[5] & kEndOfStream) != 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 OpusDecoder::~OpusDecoder()
@@ -59,7 +86,7 @@ OpusDecoder::~OpusDecoder()
 bool OpusDecoder::open(std::FILE* file)
 {
     unsigned char head[4] = {};
-    if (!readExactly(file, head, sizeof head) || std::memcmp(head, "OggS", 4) != 0 || !oggEndsWithStreamEnd(file) ||
+    if (!readExactly(file, head, sizeof head) || std::memcmp(head, "OggS", 4) != 0 || !endsWithLastPage(file) ||
         !seekFile(file, 0))
         return false;
     file_ = op_open_callbacks(file, &kCallbacks, nullptr, 0, nullptr);
