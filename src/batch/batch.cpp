@@ -1,4 +1,4 @@
-#include "batch.hpp"
+#include "batch/batch.hpp"
 
 #include "codecs/sound/sound_formats.hpp"
 #include "datafiles/audio_data.hpp"
@@ -29,7 +29,7 @@ struct Result {
     std::string message;  // for a failure: the words the window shows, or the reason
 };
 
-Result convert(const ConvertRequest& request, const Conversion& conversion, ConversionProgress* progress)
+Result convert(const BatchRequest& request, const Conversion& conversion, ConversionProgress* progress)
 {
     const bool encrypt = request.direction == Direction::Encrypt;
     if (request.kind == MediaKind::Image) {
@@ -69,7 +69,7 @@ struct WorkerSlot {
 };
 
 // Files done of all, then the earliest file still running and its percent.
-void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSlot>& slots, std::size_t done)
+void printProgressLine(const BatchRequest& request, const std::vector<WorkerSlot>& slots, std::size_t done)
 {
     std::size_t current = WorkerSlot::kIdle;
     const WorkerSlot* slot = nullptr;
@@ -92,7 +92,7 @@ void printProgressLine(const ConvertRequest& request, const std::vector<WorkerSl
 
 }  // namespace
 
-int runConversions(const ConvertRequest& request)
+int runConversions(const BatchRequest& request)
 {
     static DiscardBuffer discard;
     sf::err().rdbuf(&discard);
