@@ -2,156 +2,135 @@
 
 #include "codecs/sound/sound_formats.hpp"
 #include "datafiles/audio_data.hpp"
-#include "datafiles/image_data.hpp"
 #include "datafiles/outcome_text.hpp"
+#include "datafiles/target_file.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <cstdio>
-#include <functional>
+#include <filesystem>
 #include <mutex>
 #include <streambuf>
-#include <string>
+#include <system_error>
 #include <thread>
-#include <vector>
 
 namespace {
 
-struct Result {
-    bool ok;
-    std::string message;  // for a failure: the words the window shows, or the reason
-};
-
-Result convert(const BatchRequest& request, const Conversion& conversion, ConversionProgress* progress)
-{
-    const bool encrypt = request.direction == Direction::Encrypt;
-    if (request.kind == MediaKind::Image) {
-        const ImageDataOptions& options = request.imageOptions;
-        const ImageOutcome outcome = encrypt ? imageFileToDataWith(options, conversion.source, conversion.target, progress)
-                                             : dataToImageFileWith(options, conversion.source, conversion.target, progress);
-        std::string message = imageOutcomeText(outcome);
-        if (*imageOutcomeReason(outcome))
-            message += std::string(" (") + imageOutcomeReason(outcome) + ")";
-        return {succeeded(outcome), message};
-    }
-    const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
-                                         : dataToAudioFile(conversion.source, conversion.target, progress);
-    return {succeeded(outcome), audioOutcomeReason(outcome)};
-}
-
-// Takes SFML's diagnostics: our one line per failed file says what went wrong, and SFML's shared
-// error stream is not safe to write from several conversions at once. Keeps no state.
+// Takes SFML's diagnostics: each failed file gets its own reason, and SFML's shared error stream
+// is not safe to write from several conversions at once. Keeps no state.
 struct DiscardBuffer : std::streambuf {
     int overflow(int c) override { return traits_type::not_eof(c); }
 };
 
 // SFML registers its sound readers and writers on first use without a lock; do that once here,
 // before any worker thread can race on it.
-void registerSoundCodecs()
+void prepareSfml()
 {
-    registerSoundFormats();
-    sf::InputSoundFile probe;
-    probe.openFromFile("");
+    static std::once_flag once;
+    std::call_once(once, [] {
+        static DiscardBuffer discard;
+        sf::err().rdbuf(&discard);
+        registerSoundFormats();
+        sf::InputSoundFile probe;
+        probe.openFromFile("");
+    });
 }
 
-// What one worker is converting, for the progress line.
-struct WorkerSlot {
-    static constexpr std::size_t kIdle = static_cast<std::size_t>(-1);
-    std::atomic<std::size_t> conversion{kIdle};  // index into the request's conversions
-    ConversionProgress progress;
-};
-
-// Files done of all, then the earliest file still running and its percent.
-void printProgressLine(const BatchRequest& request, const std::vector<WorkerSlot>& slots, std::size_t done)
+std::uint64_t sizeOf(const std::string& path)
 {
-    std::size_t current = WorkerSlot::kIdle;
-    const WorkerSlot* slot = nullptr;
-    for (const WorkerSlot& candidate : slots) {
-        const std::size_t index = candidate.conversion.load();
-        if (index < current) {
-            current = index;
-            slot = &candidate;
-        }
-    }
-    std::fprintf(stderr, "\r\033[K%zu/%zu done", done, request.conversions.size());
-    if (slot) {
-        const std::uint64_t total = slot->progress.total.load(std::memory_order_relaxed);
-        const std::uint64_t units = std::min(slot->progress.done.load(std::memory_order_relaxed), total);
-        std::fprintf(stderr, ", %s %d %%", request.conversions[current].source.c_str(),
-                     total > 0 ? static_cast<int>(units * 100 / total) : 0);
-    }
-    std::fflush(stderr);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(fileSystemPath(path), error);
+    return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace
 
-int runConversions(const BatchRequest& request)
+BatchProgress::BatchProgress(std::size_t workers)
+    : workers_(workers)
+    , slots_(std::make_unique<WorkerSlot[]>(workers))
 {
-    static DiscardBuffer discard;
-    sf::err().rdbuf(&discard);
-    if (request.kind == MediaKind::Audio)
-        registerSoundCodecs();
-    const std::size_t total = request.conversions.size();
-    const bool showProgress = !request.quiet && isatty(STDERR_FILENO);
-    const std::size_t threads = std::min<std::size_t>(request.jobs, total);
-    std::vector<WorkerSlot> slots(threads);
-    std::atomic<std::size_t> next{0};
-    std::size_t done = 0, failed = 0;
-    std::mutex outputMutex;
-    std::condition_variable allDone;
+}
 
-    auto worker = [&](WorkerSlot& slot) {
-        for (std::size_t i = next++; i < total; i = next++) {
-            const Conversion& conversion = request.conversions[i];
+void BatchProgress::cancel()
+{
+    cancelRequested_.store(true, std::memory_order_relaxed);
+    for (std::size_t i = 0; i < workers_; ++i)
+        slots_[i].progress.cancelRequested.store(true, std::memory_order_relaxed);
+}
+
+std::optional<BatchProgress::Current> BatchProgress::current() const
+{
+    std::optional<Current> earliest;
+    for (std::size_t i = 0; i < workers_; ++i) {
+        const WorkerSlot& slot = slots_[i];
+        const std::size_t index = slot.conversion.load();
+        if (index == kIdle || (earliest && index >= earliest->conversion))
+            continue;
+        const std::uint64_t total = slot.progress.total.load(std::memory_order_relaxed);
+        earliest = Current{index, std::min(slot.progress.done.load(std::memory_order_relaxed), total), total};
+    }
+    return earliest;
+}
+
+std::size_t batchWorkers(const BatchRequest& request)
+{
+    return std::max<std::size_t>(1, std::min<std::size_t>(request.jobs, request.conversions.size()));
+}
+
+FileResult convertOne(const BatchRequest& request, const Conversion& conversion, ConversionProgress* progress)
+{
+    const bool encrypt = request.direction == Direction::Encrypt;
+    FileResult result;
+    if (conversion.kind == MediaKind::Image) {
+        const ImageDataOptions& options = request.imageOptions;
+        const ImageOutcome outcome = encrypt ? imageFileToDataWith(options, conversion.source, conversion.target, progress)
+                                             : dataToImageFileWith(options, conversion.source, conversion.target, progress);
+        result.ok = succeeded(outcome);
+        result.cancelled = outcome == ImageOutcome::Cancelled;
+        result.imageOutcome = outcome;
+        result.message = imageOutcomeText(outcome);
+        if (*imageOutcomeReason(outcome))
+            result.message += std::string(" (") + imageOutcomeReason(outcome) + ")";
+    } else {
+        const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
+                                             : dataToAudioFile(conversion.source, conversion.target, progress);
+        result.ok = succeeded(outcome);
+        result.cancelled = outcome == AudioOutcome::Cancelled;
+        result.message = audioOutcomeReason(outcome);
+    }
+    if (result.ok)
+        result.bytesWritten = sizeOf(conversion.target);
+    return result;
+}
+
+void runBatch(const BatchRequest& request, BatchProgress& progress, const FileFinished& finished)
+{
+    prepareSfml();
+    const std::size_t total = request.conversions.size();
+    std::atomic<std::size_t> next{0};
+    std::mutex reportMutex;
+
+    auto worker = [&](BatchProgress::WorkerSlot& slot) {
+        while (!progress.cancelRequested()) {
+            const std::size_t i = next++;
+            if (i >= total)
+                break;
             slot.progress.done = 0;
             slot.progress.total = 0;
             slot.conversion = i;
-            const Result result = convert(request, conversion, &slot.progress);
-            slot.conversion = WorkerSlot::kIdle;
-            std::lock_guard<std::mutex> lock(outputMutex);
-            ++done;
-            if (showProgress)
-                std::fputs("\r\033[K", stderr);
-            if (!result.ok) {
-                ++failed;
-                std::fprintf(stderr, "%s: %s\n", conversion.source.c_str(), result.message.c_str());
-            } else if (request.verbose) {
-                std::printf("%s -> %s\n", conversion.source.c_str(), conversion.target.c_str());
-                std::fflush(stdout);
-            }
-            if (showProgress)
-                printProgressLine(request, slots, done);
+            const FileResult result = convertOne(request, request.conversions[i], &slot.progress);
+            slot.conversion = BatchProgress::kIdle;
+            std::lock_guard<std::mutex> lock(reportMutex);
+            progress.countFinished();
+            finished(i, result);
         }
-        std::lock_guard<std::mutex> lock(outputMutex);
-        allDone.notify_all();
     };
 
-    // The progress line is rewritten a few times a second while the workers run.
-    std::thread progressLine;
-    if (showProgress)
-        progressLine = std::thread([&] {
-            std::unique_lock<std::mutex> lock(outputMutex);
-            while (done < total) {
-                printProgressLine(request, slots, done);
-                allDone.wait_for(lock, std::chrono::milliseconds(100));
-            }
-        });
     std::vector<std::thread> pool;
-    for (std::size_t t = 1; t < threads; ++t)
-        pool.emplace_back(worker, std::ref(slots[t]));
-    worker(slots[0]);
+    for (std::size_t t = 1; t < progress.workers(); ++t)
+        pool.emplace_back(worker, std::ref(progress.slot(t)));
+    worker(progress.slot(0));
     for (std::thread& thread : pool)
         thread.join();
-    if (showProgress) {
-        progressLine.join();
-        std::fprintf(stderr, "\r\033[K%zu/%zu converted, %zu failed\n", done, total, failed);
-    }
-    return failed == 0 ? 0 : 1;
 }
