@@ -58,10 +58,18 @@ void ConverterApp::drawFrame()
         drawDecryptPanel();
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
-    preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
+    followSourceField();
+    if (batch.active())
+        batch.draw(decryptMode);
+    else
+        preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
 
     drawResultLine();
     drawConversionPopup();
+    if (const std::optional<BatchOutcome> outcome = batch.drawPopup()) {
+        lastResult = outcome->line;
+        boxToShow = outcome->box;
+    }
     drawWindowNotices();
 }
 
@@ -79,17 +87,25 @@ void ConverterApp::drawDecryptPanel()
 
 void ConverterApp::runEncrypt()
 {
+    if (batch.active()) {
+        startBatch(encryptMode, encryptTargetPath);
+        return;
+    }
     startConversion(modes[0][encryptMode], encryptSourcePath, encryptTargetPath);
 }
 
 void ConverterApp::runDecrypt()
 {
+    if (batch.active()) {
+        startBatch(decryptMode, decryptTargetPath);
+        return;
+    }
     startConversion(modes[1][decryptMode], decryptSourcePath, decryptTargetPath);
 }
 
 bool ConverterApp::converting() const
 {
-    return running != nullptr || boxToShow.has_value();
+    return running != nullptr || boxToShow.has_value() || batch.running();
 }
 
 void ConverterApp::startConversion(const ConversionMode& mode, const PathField& source, const PathField& target)
@@ -107,6 +123,7 @@ void ConverterApp::cancelConversion()
     boxToShow.reset();
     running.reset();
     popupOpen = false;
+    batch.clear();
 }
 
 void ConverterApp::drawConversionPopup()

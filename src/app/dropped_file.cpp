@@ -57,12 +57,10 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
     const std::string& path = drop.paths.front();
     std::error_code error;
     const std::filesystem::path file = fileSystemPath(path);
+    if (drop.paths.size() > 1 || std::filesystem::is_directory(file, error))
+        return takeBatchDrop(drop);
     if (!std::filesystem::exists(file, error)) {
         refuse("The dropped file no longer exists:\n" + path);
-        return false;
-    }
-    if (std::filesystem::is_directory(file, error)) {
-        refuse("A folder cannot be converted; drop a file instead:\n" + path);
         return false;
     }
     PathField& source = activePanel == 0 ? encryptSourcePath : decryptSourcePath;
@@ -78,13 +76,51 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
             encryptMode = 1;
     }
     dropTaken = true;
-    if (drop.paths.size() > 1) {
-        const std::string text = std::to_string(drop.paths.size()) + " files were dropped; only the first one was taken:\n" +
-                                 path + "\nFor many files at once, use the command-line converter, orvantis-kelmrane-convert.";
-        std::fprintf(stderr, "drop: %s\n", text.c_str());
-        postWindowNotice(kNoticeCaption, text, "", MessageKind::Information);
-    }
     return true;
+}
+
+bool ConverterApp::takeBatchDrop(const FileDrop& drop)
+{
+    // The field shows the dropped folder, or the folder of the first dropped file; the count
+    // stands beside it.
+    const std::filesystem::path first = fileSystemPath(drop.paths.front()).lexically_normal();
+    const bool oneFolder = drop.paths.size() == 1;
+    const std::string place = oneFolder ? drop.paths.front() : first.parent_path().u8string();
+    PathField& source = activePanel == 0 ? encryptSourcePath : decryptSourcePath;
+    if (!setPathText(source, place)) {
+        refuse("The dropped files' folder path is too long (more than 254 bytes).");
+        return false;
+    }
+    preview.stopPlaying();
+    batch.list(activePanel, drop.paths, place);
+    std::fprintf(stderr, "drop: %zu %s as a batch\n", drop.paths.size(), oneFolder ? "folder" : "items");
+    dropTaken = true;
+    return true;
+}
+
+void ConverterApp::followSourceField()
+{
+    const std::string text = pathText(activePanel == 0 ? encryptSourcePath : decryptSourcePath);
+    if (batch.active() && !batch.belongsTo(activePanel, text))
+        batch.clear();
+    if (text == seenSource_ && activePanel == seenPanel_)
+        return;
+    seenSource_ = text;
+    seenPanel_ = activePanel;
+    std::error_code error;
+    if (!batch.active() && !text.empty() && std::filesystem::is_directory(fileSystemPath(text), error)) {
+        preview.stopPlaying();
+        batch.list(activePanel, {text}, text);
+    }
+}
+
+void ConverterApp::startBatch(int mode, const PathField& target)
+{
+    if (converting())
+        return;
+    preview.stopPlaying();
+    if (const std::optional<BatchOutcome> refused = batch.start(mode, pathText(target)))
+        lastResult = refused->line;
 }
 
 void ConverterApp::drawDropHint()

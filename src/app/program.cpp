@@ -72,7 +72,8 @@ int runProgram(int, char**)
             pollFileDrops(drops, [&app](const FileDrop& drop) { return app.takeFileDrop(drop); });
         app.dragOver = drag.dragOver;
         const sf::Time now = uptime.getElapsedTime();
-        if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
+        if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.listingBatch() ||
+            app.preview.wantsFrame())
             lastActivity = now;
         if (!frameDue(now - lastFrame, now - lastActivity, ImGui::GetIO().WantTextInput || app.preview.playing())) {
             sf::sleep(kIdleSleep);

@@ -1,5 +1,6 @@
 #include "batch_targets.hpp"
 
+#include "batch_listing.hpp"
 #include "datafiles/target_file.hpp"
 
 #include <filesystem>
@@ -28,4 +29,21 @@ std::string findClash(const std::vector<Conversion>& conversions)
             return conversion.target + " is the target of " + conversion.source + " and also a source";
     }
     return {};
+}
+
+std::vector<Conversion> listingConversions(const BatchListing& listing, const std::string& targetFolder,
+                                           const std::string& imageExtension, const std::string& audioExtension,
+                                           const MediaKind* kindForAll)
+{
+    std::vector<Conversion> conversions;
+    conversions.reserve(listing.files.size());
+    for (const ListedFile& file : listing.files) {
+        const MediaKind kind = kindForAll ? *kindForAll : file.kind;
+        const std::string& extension = kind == MediaKind::Image ? imageExtension : audioExtension;
+        const std::string folder = targetFolder.empty()
+                                       ? fileSystemPath(file.path).parent_path().u8string()
+                                       : (fileSystemPath(targetFolder) / fileSystemPath(file.folder)).u8string();
+        conversions.push_back({file.path, batchTarget(folder, file.path, extension), kind});
+    }
+    return conversions;
 }
