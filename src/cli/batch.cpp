@@ -1,8 +1,7 @@
 #include "batch.hpp"
 
 #include "codecs/sound/sound_formats.hpp"
-#include "datafiles/audio_data.hpp"
-#include "datafiles/image_data.hpp"
+#include "datafiles/conversion_report.hpp"
 #include "datafiles/outcome_text.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
@@ -24,26 +23,12 @@
 
 namespace {
 
-struct Result {
-    bool ok;
-    std::string message;  // for a failure: the words the window shows, or the reason
-};
-
-Result convert(const ConvertRequest& request, const Conversion& conversion, ConversionProgress* progress)
+ConversionKind kindOf(const ConvertRequest& request)
 {
     const bool encrypt = request.direction == Direction::Encrypt;
-    if (request.kind == MediaKind::Image) {
-        const ImageDataOptions& options = request.imageOptions;
-        const ImageOutcome outcome = encrypt ? imageFileToDataWith(options, conversion.source, conversion.target, progress)
-                                             : dataToImageFileWith(options, conversion.source, conversion.target, progress);
-        std::string message = imageOutcomeText(outcome);
-        if (*imageOutcomeReason(outcome))
-            message += std::string(" (") + imageOutcomeReason(outcome) + ")";
-        return {succeeded(outcome), message};
-    }
-    const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
-                                         : dataToAudioFile(conversion.source, conversion.target, progress);
-    return {succeeded(outcome), audioOutcomeReason(outcome)};
+    if (request.kind == MediaKind::Image)
+        return encrypt ? ConversionKind::ImageToData : ConversionKind::DataToImage;
+    return encrypt ? ConversionKind::AudioToData : ConversionKind::DataToAudio;
 }
 
 // Takes SFML's diagnostics: our one line per failed file says what went wrong, and SFML's shared
@@ -113,15 +98,16 @@ int runConversions(const ConvertRequest& request)
             slot.progress.done = 0;
             slot.progress.total = 0;
             slot.conversion = i;
-            const Result result = convert(request, conversion, &slot.progress);
+            const ConversionReport report =
+                runConversion({kindOf(request), conversion.source, conversion.target, request.imageOptions}, &slot.progress);
             slot.conversion = WorkerSlot::kIdle;
             std::lock_guard<std::mutex> lock(outputMutex);
             ++done;
             if (showProgress)
                 std::fputs("\r\033[K", stderr);
-            if (!result.ok) {
+            if (!succeeded(report)) {
                 ++failed;
-                std::fprintf(stderr, "%s: %s\n", conversion.source.c_str(), result.message.c_str());
+                std::fprintf(stderr, "%s: %s\n", conversion.source.c_str(), commandLineReason(report).c_str());
             } else if (request.verbose) {
                 std::printf("%s -> %s\n", conversion.source.c_str(), conversion.target.c_str());
                 std::fflush(stdout);
