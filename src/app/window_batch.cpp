@@ -4,7 +4,7 @@
 #include "batch/batch_targets.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/panel_window.hpp"
-#include "preview/preview_text.hpp"
+#include "datafiles/amount_text.hpp"
 
 #include <imgui.h>
 
@@ -38,17 +38,13 @@ std::string listedName(const ListedFile& file)
     return file.folder.empty() ? name : file.folder + "/" + name;
 }
 
-std::string secondsText(float seconds)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f s", seconds);
-    return text;
-}
-
+// "38 converted, 2 failed, 1.2 GiB in 4.3 s"
 std::string countsLine(std::size_t converted, std::size_t failed, std::uint64_t bytes, float seconds)
 {
+    char time[32];
+    std::snprintf(time, sizeof time, " in %.1f s", static_cast<double>(seconds));
     return std::to_string(converted) + " converted, " + std::to_string(failed) + " failed, " + byteCountText(bytes) +
-           " in " + secondsText(seconds);
+           time;
 }
 
 unsigned coreCount()
@@ -103,15 +99,15 @@ BatchRun::BatchRun(BatchRequest request, std::vector<std::uint64_t> sourceBytes)
             sourceBytesDone_.fetch_add(sourceBytes_[index], std::memory_order_relaxed);
             if (result.ok) {
                 converted_.fetch_add(1, std::memory_order_relaxed);
-                bytesWritten_.fetch_add(result.bytesWritten, std::memory_order_relaxed);
+                bytesWritten_.fetch_add(result.report.written.bytes, std::memory_order_relaxed);
                 return;
             }
             if (result.cancelled)
                 return;
             failedCount_.fetch_add(1, std::memory_order_relaxed);
             failures_.push_back({index, result.message});
-            if (result.imageOutcome && !firstImageFailure_)
-                firstImageFailure_ = result.imageOutcome;
+            if (isImageConversion(result.report.request.kind) && !firstImageFailure_)
+                firstImageFailure_ = result.report.imageOutcome;
         });
         // Workers finish in any order; the list reads in the batch's.
         std::sort(failures_.begin(), failures_.end(),
@@ -233,8 +229,8 @@ BatchOutcome WindowBatch::finish()
                                           [](const Conversion& c) { return c.kind == MediaKind::Image; });
         // One box for the whole batch, in the words one image conversion uses; sounds show none.
         if (run.failed() == 0 && anyImage)
-            outcome.box = imageOutcomeBox(run.request().direction == Direction::Encrypt ? ImageOutcome::Encrypted
-                                                                                        : ImageOutcome::Decrypted);
+            outcome.box = imageOutcomeBox(run.request().direction == Direction::Encrypt ? ImageOutcome::DataWritten
+                                                                                        : ImageOutcome::ImageWritten);
         else if (run.firstImageFailure())
             outcome.box = imageOutcomeBox(*run.firstImageFailure());
     }

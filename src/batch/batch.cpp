@@ -1,18 +1,14 @@
 #include "batch/batch.hpp"
 
 #include "codecs/sound/sound_formats.hpp"
-#include "datafiles/audio_data.hpp"
 #include "datafiles/outcome_text.hpp"
-#include "datafiles/target_file.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <algorithm>
-#include <filesystem>
 #include <mutex>
 #include <streambuf>
-#include <system_error>
 #include <thread>
 
 namespace {
@@ -35,13 +31,6 @@ void prepareSfml()
         sf::InputSoundFile probe;
         probe.openFromFile("");
     });
-}
-
-std::uint64_t sizeOf(const std::string& path)
-{
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(fileSystemPath(path), error);
-    return error ? 0 : static_cast<std::uint64_t>(size);
 }
 
 }  // namespace
@@ -81,26 +70,15 @@ std::size_t batchWorkers(const BatchRequest& request)
 FileResult convertOne(const BatchRequest& request, const Conversion& conversion, ConversionProgress* progress)
 {
     const bool encrypt = request.direction == Direction::Encrypt;
+    const ConversionKind kind = conversion.kind == MediaKind::Image
+                                    ? (encrypt ? ConversionKind::ImageToData : ConversionKind::DataToImage)
+                                    : (encrypt ? ConversionKind::AudioToData : ConversionKind::DataToAudio);
     FileResult result;
-    if (conversion.kind == MediaKind::Image) {
-        const ImageDataOptions& options = request.imageOptions;
-        const ImageOutcome outcome = encrypt ? imageFileToDataWith(options, conversion.source, conversion.target, progress)
-                                             : dataToImageFileWith(options, conversion.source, conversion.target, progress);
-        result.ok = succeeded(outcome);
-        result.cancelled = outcome == ImageOutcome::Cancelled;
-        result.imageOutcome = outcome;
-        result.message = imageOutcomeText(outcome);
-        if (*imageOutcomeReason(outcome))
-            result.message += std::string(" (") + imageOutcomeReason(outcome) + ")";
-    } else {
-        const AudioOutcome outcome = encrypt ? audioFileToData(conversion.source, conversion.target, progress)
-                                             : dataToAudioFile(conversion.source, conversion.target, progress);
-        result.ok = succeeded(outcome);
-        result.cancelled = outcome == AudioOutcome::Cancelled;
-        result.message = audioOutcomeReason(outcome);
-    }
-    if (result.ok)
-        result.bytesWritten = sizeOf(conversion.target);
+    result.report = runConversion({kind, conversion.source, conversion.target, request.imageOptions}, progress);
+    result.ok = succeeded(result.report);
+    result.cancelled = result.report.outcome == ConversionOutcome::Cancelled;
+    if (!result.ok)
+        result.message = commandLineReason(result.report);
     return result;
 }
 

@@ -4,6 +4,7 @@
 // it through its BatchProgress from another thread and hears of each file as it ends.
 
 #include "datafiles/conversion_progress.hpp"
+#include "datafiles/conversion_report.hpp"
 #include "datafiles/image_data.hpp"
 
 #include <atomic>
@@ -38,9 +39,8 @@ struct BatchRequest {
 struct FileResult {
     bool ok = false;
     bool cancelled = false;  // stopped on request: nothing written, the target as it was
-    std::string message;     // for a failure: the words the window shows, or the reason
-    std::optional<ImageOutcome> imageOutcome;  // image conversions only
-    std::uint64_t bytesWritten = 0;
+    std::string message;     // for a failure: the words the command line prints
+    ConversionReport report;
 };
 
 // What a running batch shares with its watchers: files finished, and each worker's file and

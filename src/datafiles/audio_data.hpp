@@ -10,8 +10,8 @@
 #include <string>
 
 enum class AudioOutcome {
-    Encrypted,          // data file written
-    Decrypted,          // sound file written
+    DataWritten,        // data file written
+    SoundWritten,       // sound file written
     SourceNotReadable,  // source missing, not a regular file, or cannot be opened or read
     SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file we can decode, or one
                         // that delivers fewer samples than it announces
@@ -26,6 +26,9 @@ enum class AudioOutcome {
 // What Data to Audio accepts: at least one whole frame, a rate, a channel count OpenAL has a
 // 16-bit format for, and a byte rate within 32 bits.
 bool audioFormatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, std::uint32_t channelCount);
+
+// Whether Data to Audio has a writer for the target's extension: .wav, .flac, .ogg and .opus.
+bool soundTargetHasWriter(const std::string& target);
 
 // Progress counts samples; a cancel request is honoured between blocks.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target,

@@ -44,7 +44,7 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
         remaining -= count;
         reportDone(progress, sampleCount - remaining);
     }
-    return written && std::fclose(output.release()) == 0 ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
+    return written && std::fclose(output.release()) == 0 ? AudioOutcome::DataWritten : AudioOutcome::TargetNotWritable;
 }
 
 AudioOutcome soundToData(SoundFileReader& source, const std::string& target, std::string& temporary,
@@ -75,7 +75,7 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
 }
 
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split)
+                             const DecodeSplit& split, WrittenFile* written)
 {
     if (!isRegularFile(source) || !openFile(source, "rb"))
         return AudioOutcome::SourceNotReadable;
@@ -95,5 +95,5 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
     }
     if (temporary.empty())
         return outcome;
-    return finishAudioConversion(outcome, AudioOutcome::Encrypted, temporary, target);
+    return finishAudioConversion(outcome, AudioOutcome::DataWritten, temporary, target, written);
 }

@@ -69,7 +69,7 @@ AudioOutcome streamSamples(std::ifstream& input, std::uint32_t channelCount, std
         remaining -= count;
         reportDone(progress, sampleCount - remaining);
     }
-    return AudioOutcome::Decrypted;
+    return AudioOutcome::SoundWritten;
 }
 
 AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
@@ -85,9 +85,9 @@ AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::ui
         return writeWavSamples(output, samples, count);
     };
     const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
-    if (outcome != AudioOutcome::Decrypted)
+    if (outcome != AudioOutcome::SoundWritten)
         return outcome;
-    return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::Decrypted
+    return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::SoundWritten
                                                               : AudioOutcome::TargetNotWritable;
 }
 
@@ -116,11 +116,11 @@ AudioOutcome writeFlacFile(std::ifstream& input, const std::string& path, std::u
         return encoder.write(samples, count);
     };
     const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
-    if (outcome != AudioOutcome::Decrypted)
+    if (outcome != AudioOutcome::SoundWritten)
         return outcome;
     if (!encoder.finish() || std::fclose(file.release()) != 0)
         return AudioOutcome::TargetNotWritable;
-    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
+    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::SoundWritten
                                                                       : AudioOutcome::TargetNotWritable;
 }
 
@@ -146,16 +146,22 @@ AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, s
     if (!name || !openFile(path, "wb"))
         return AudioOutcome::TargetNotWritable;
     const AudioOutcome outcome = writeWithSfml(input, name->narrow, sampleRate, channelCount, sampleCount, progress);
-    const bool written = outcome == AudioOutcome::Decrypted;
+    const bool written = outcome == AudioOutcome::SoundWritten;
     if (!settleSfmlFile(*name, path, written))
         return AudioOutcome::TargetNotWritable;
     if (!written)
         return outcome;
-    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
+    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::SoundWritten
                                                                       : AudioOutcome::TargetNotWritable;
 }
 
 }  // namespace
+
+bool soundTargetHasWriter(const std::string& target)
+{
+    const std::string extension = lowerCaseExtension(target);
+    return extension == ".wav" || extension == ".flac" || extension == ".ogg" || extension == ".opus";
+}
 
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
@@ -163,7 +169,7 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
 }
 
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split)
+                             const DecodeSplit& split, WrittenFile* written)
 {
     registerSoundFormats();
     std::ifstream input;
@@ -194,6 +200,8 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
 
+    if (written)
+        *written = {WrittenKind::Sound, 0, 0, sampleRate, channelCount, wholeFrameSamples, 0};
     const std::string temporary = temporaryPathBeside(target);
     const std::string extension = lowerCaseExtension(target);
     const std::uint64_t frameCount = wholeFrameSamples / channelCount;
@@ -202,14 +210,14 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
         input.close();
         AudioOutcome outcome = writeFlacInSegments({source, sampleRate, channelCount, frameCount}, temporary, target,
                                                    flacSegments, progress);
-        if (outcome == AudioOutcome::Decrypted && !soundFileHolds(temporary, sampleRate, channelCount, wholeFrameSamples))
+        if (outcome == AudioOutcome::SoundWritten && !soundFileHolds(temporary, sampleRate, channelCount, wholeFrameSamples))
             outcome = AudioOutcome::TargetNotWritable;
-        return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
+        return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
     }
     const AudioOutcome outcome =
         extension == ".wav"    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
         : extension == ".flac" ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
                                : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
-    return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
+    return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
 }

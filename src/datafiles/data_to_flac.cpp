@@ -171,5 +171,5 @@ AudioOutcome writeFlacInSegments(const DataRecording& recording, const std::stri
         return AudioOutcome::Cancelled;
     if (failed != results.end() && failed->end == SegmentEnd::SourceShort)
         return AudioOutcome::SourceNotReadable;
-    return joined ? AudioOutcome::Decrypted : AudioOutcome::TargetNotWritable;
+    return joined ? AudioOutcome::SoundWritten : AudioOutcome::TargetNotWritable;
 }

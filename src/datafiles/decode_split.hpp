@@ -6,6 +6,7 @@
 // libvorbisfile reports a fault in) sends the whole file through one decoder.
 
 #include "audio_data.hpp"
+#include "written_file.hpp"
 
 #include <cstdint>
 #include <string>
@@ -18,9 +19,10 @@ struct DecodeSplit {
 // One segment per core, none shorter than a few seconds of sound.
 DecodeSplit defaultDecodeSplit();
 
-// audioFileToData with a split of its own, as the tests force one on short files.
+// audioFileToData with a split of its own, as the tests force one on short files; `written`, when
+// given, takes what a successful conversion wrote.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split);
+                             const DecodeSplit& split, WrittenFile* written = nullptr);
 // dataToAudioFile with a split of its own, which FLAC's encoding takes in whole blocks of frames.
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split);
+                             const DecodeSplit& split, WrittenFile* written = nullptr);

@@ -83,7 +83,7 @@ std::optional<AudioOutcome> flacFileToData(const std::string& source, const std:
             return AudioOutcome::Cancelled;
         // A mismatch is left to the sequential decode to confirm, so that both ways give one answer.
         if (end == SegmentEnd::Done && (!checkMd5 || samplesMatchMd5(temporary, sampleCount, format.md5)))
-            return AudioOutcome::Encrypted;
+            return AudioOutcome::DataWritten;
         // Whatever the segments wrote goes.
         if (!writeDataHeader(temporary, format.sampleRate, format.channelCount))
             return AudioOutcome::TargetNotWritable;

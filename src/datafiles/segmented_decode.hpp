@@ -147,7 +147,7 @@ inline AudioOutcome outcomeOf(SegmentEnd end)
 {
     switch (end) {
     case SegmentEnd::Done:
-        return AudioOutcome::Encrypted;
+        return AudioOutcome::DataWritten;
     case SegmentEnd::Cancelled:
         return AudioOutcome::Cancelled;
     case SegmentEnd::WriteFailed:

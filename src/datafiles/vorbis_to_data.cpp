@@ -55,7 +55,7 @@ std::optional<AudioOutcome> vorbisFileToData(const std::string& source, const st
         if (end == SegmentEnd::Cancelled)
             return AudioOutcome::Cancelled;
         if (end == SegmentEnd::Done)
-            return AudioOutcome::Encrypted;
+            return AudioOutcome::DataWritten;
         // Whatever the segments wrote goes.
         if (!writeDataHeader(temporary, decoder.sampleRate(), shape.channelCount))
             return AudioOutcome::TargetNotWritable;

@@ -77,8 +77,8 @@ protected:
     BackgroundConversionTest()
     {
         app->modes[0][0].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
-            return gate.wait(progress) ? ConversionReport{imageOutcomeBox(ImageOutcome::Encrypted), "a.dat"}
-                                       : ConversionReport{};
+            return gate.wait(progress) ? WindowReport{imageOutcomeBox(ImageOutcome::DataWritten), "a.dat"}
+                                       : WindowReport{};
         };
         setPathText(app->encryptSourcePath, "/pictures/a.png");
         setPathText(app->encryptTargetPath, "/data/a.dat");
@@ -213,7 +213,7 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
         app->encryptMode = mode;
         app->modes[0][1].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
             gate.wait(progress);
-            return ConversionReport{};
+            return WindowReport{};
         };
         driver.click(kRunButton);
         ASSERT_TRUE(driver.framesUntil([&] {
@@ -231,11 +231,11 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
 TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndTheTargetAsItWas)
 {
     ScratchFolder folder;
-    AudioOutcome outcome = AudioOutcome::Decrypted;
+    AudioOutcome outcome = AudioOutcome::SoundWritten;
     startLongDataToAudio(folder, [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
         gate.wait(progress);
         outcome = dataToAudioFile(source, target, &progress);
-        return ConversionReport{};
+        return WindowReport{};
     });
     if (HasFatalFailure())
         return;
@@ -271,7 +271,7 @@ TEST_F(BackgroundConversionTest, ConversionThatThrowsEndsAsAFailedOne)
         SCOPED_TRACE(std::to_string(c.panel) + "," + std::to_string(c.mode));
         resetRecordingDesktop();
         app->modes[c.panel][c.mode].job = [](const std::string&, const std::string&,
-                                             ConversionProgress&) -> ConversionReport { throw std::bad_alloc(); };
+                                             ConversionProgress&) -> WindowReport { throw std::bad_alloc(); };
         app->activePanel = c.panel;
         app->encryptMode = app->decryptMode = c.mode;
         driver.frame();

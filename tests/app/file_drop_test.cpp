@@ -235,7 +235,7 @@ TEST_F(FileDropTest, DropWhileAConversionRunsIsRefused)
     app->modes[0][0].job = [&release](const std::string&, const std::string&, ConversionProgress& progress) {
         while (!release && !progress.cancelRequested)
             std::this_thread::yield();
-        return ConversionReport{};
+        return WindowReport{};
     };
     setPathText(app->encryptSourcePath, "/pictures/a.png");
     driver.frame();

@@ -45,7 +45,7 @@ void writeWav(const ScratchFolder& folder, const std::string& name)
     fs::create_directories(fs::path(folder.path(name)).parent_path());
     const std::string data = folder.path(name + ".source-data");
     writeBytes(data, audioDataFile(8000, 1, knownSamples(64)));
-    ASSERT_EQ(dataToAudioFile(data, folder.path(name)), AudioOutcome::Decrypted);
+    ASSERT_EQ(dataToAudioFile(data, folder.path(name)), AudioOutcome::SoundWritten);
     fs::remove(data);
 }
 
@@ -271,18 +271,18 @@ TEST(RunBatch, EachFileIsWhatItsSingleConversionWritesAndFailuresAreNamed)
         const Conversion& c = request.conversions[i];
         const std::string single = folder.path("single/" + std::to_string(i));
         if (c.kind == MediaKind::Image)
-            ASSERT_EQ(imageFileToData(c.source, single), ImageOutcome::Encrypted);
+            ASSERT_EQ(imageFileToData(c.source, single), ImageOutcome::DataWritten);
         else
-            ASSERT_EQ(audioFileToData(c.source, single), AudioOutcome::Encrypted);
+            ASSERT_EQ(audioFileToData(c.source, single), AudioOutcome::DataWritten);
         EXPECT_TRUE(ran.results.at(i).ok) << c.source;
         EXPECT_EQ(readBytes(c.target), readBytes(single)) << c.source;
-        EXPECT_EQ(ran.results.at(i).bytesWritten, readBytes(single).size());
+        EXPECT_EQ(ran.results.at(i).report.written.bytes, readBytes(single).size());
     }
     for (std::size_t i : {3u, 4u}) {
         const FileResult& failed = ran.results.at(i);
         EXPECT_FALSE(failed.ok);
         EXPECT_FALSE(failed.cancelled);
-        EXPECT_EQ(failed.imageOutcome, ImageOutcome::SourceNotImage);
+        EXPECT_EQ(failed.report.imageOutcome, ImageOutcome::SourceNotImage);
         EXPECT_EQ(failed.message.rfind("File Not Exist (or) File Type is Not Supported as Image File Type!!", 0), 0u)
             << failed.message;
     }
