@@ -58,7 +58,8 @@ unsigned coreCount()
 template <typename Row>
 void drawRows(const char* id, std::size_t count, const Row& row)
 {
-    ImGui::BeginChild(id, ImVec2(0, 0), true);
+    // A long reason scrolls sideways rather than being cut at the window's edge.
+    ImGui::BeginChild(id, ImVec2(0, 0), true, ImGuiWindowFlags_HorizontalScrollbar);
     ImGuiListClipper clipper;
     clipper.Begin(static_cast<int>(count));
     while (clipper.Step())
@@ -341,7 +342,9 @@ void WindowBatch::draw(int decryptMode)
         images += file.kind == MediaKind::Image;
     }
     if (panel_ == 0) {
-        ImGui::Text("%zu images, %zu sounds, %s", images, listed_->files.size() - images, byteCountText(bytes).c_str());
+        const std::size_t sounds = listed_->files.size() - images;
+        ImGui::Text("%zu %s, %zu %s, %s", images, images == 1 ? "image" : "images", sounds, sounds == 1 ? "sound" : "sounds",
+                    byteCountText(bytes).c_str());
     } else {
         ImGui::Text("%zu data files, %s", listed_->files.size(), byteCountText(bytes).c_str());
         // At the window's right edge, whatever the text before it: a fixed place to click.

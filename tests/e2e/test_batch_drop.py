@@ -66,6 +66,10 @@ class BatchDropTest(StandInZenityTest):
         with open(os.path.join(level, "notes.txt"), "w") as f:
             f.write("not an image\n")
         media.write_png(os.path.join(level, ".thumb.png"), 1, 1, media.photo_pixels(1, 1))
+        # An image by its first bytes, cut short: listed, then a failure of its own.
+        media.write_png(self.work("whole.png"), 8, 8, media.photo_pixels(8, 8))
+        with open(os.path.join(level, "broken.png"), "wb") as f:
+            f.write(media.read(self.work("whole.png"))[:60])
         return level
 
     def test_three_dropped_files_convert_as_single_conversions_do(self):
@@ -90,12 +94,15 @@ class BatchDropTest(StandInZenityTest):
     def test_dropped_folder_keeps_subfolders_and_leaves_out_other_files(self):
         level = self.make_folder()
         self.drop([level])
-        self.wait_output("batch listed: 3 files, 2 left out: 1 not images or sounds, 1 hidden")
+        self.wait_output("batch listed: 4 files, 2 left out: 1 not images or sounds, 1 hidden")
         self.set_target("assets")
         listed = self.x.window_shot("batch-folder-listed")
         self.x.click(*RUN_BUTTON)
-        self.expect_box("Info", "Successfully Encrypted!!")
-        self.wait_output("batch: 3 converted, 0 failed")
+        # One box for the whole batch: the failure's, as one conversion of that file shows it.
+        self.expect_box("Error", "File Not Exist (or) File Type is Not Supported as Image File Type!!")
+        self.wait_output("batch: 3 converted, 1 failed")
+        self.assertEqual(len(self.calls()), 1)
+        self.assertIn(f"batch failed: {os.path.join(level, 'broken.png')}: File Not Exist", self.x.program_output())
         time.sleep(0.5)
         after = self.x.window_shot("batch-folder-converted")
         self.assertNotEqual(region(self.x.pixels(after), LIST_ROWS, LIST_COLUMNS),
