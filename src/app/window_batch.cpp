@@ -25,6 +25,8 @@ const ImVec2 kListPosition(258, 4);
 const ImVec2 kListSize(538, 142);
 constexpr ImGuiWindowFlags kListFlags = (kPanelWindowFlags & ~ImGuiWindowFlags_NoScrollWithMouse) |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
+// No quality asked for: the format's own (WebP lossless, JPEG 90); 1 to 100 otherwise.
+constexpr int kOwnQuality = ImageDataOptions{}.quality;
 const ImVec4 kRefusalColour(1.0f, 0.45f, 0.45f, 1.0f);
 
 std::string fileName(const std::string& path)
@@ -142,6 +144,7 @@ void WindowBatch::clear()
     panel_ = -1;
     fieldText_.clear();
     summary_.clear();
+    imageOptions_ = {};
     refusal_.clear();
     resultLine_.reset();
     failureRows_.clear();
@@ -186,6 +189,10 @@ std::optional<BatchOutcome> WindowBatch::start(int mode, const std::string& targ
     request.kind = mode == 0 ? MediaKind::Image : MediaKind::Audio;
     request.jobs = coreCount();
     request.conversions = conversions(mode, targetFolder);
+    request.imageOptions = imageOptions_;
+    // A quality goes only to the formats written at one, as the command line allows it.
+    if (panel_ == 0 || !imageTargetTakesQuality(kBatchImageExtensions[imageExtension_]))
+        request.imageOptions.quality = kOwnQuality;
     if (const std::string clash = findClash(request.conversions); !clash.empty())
         return refuse(clash);
     if (!targetFolder.empty()) {
@@ -341,6 +348,8 @@ void WindowBatch::draw(int decryptMode)
         bytes += file.bytes;
         images += file.kind == MediaKind::Image;
     }
+    // Every row at a frame's height, so that the options below are in one place on both panels.
+    ImGui::AlignTextToFramePadding();
     if (panel_ == 0) {
         const std::size_t sounds = listed_->files.size() - images;
         ImGui::Text("%zu %s, %zu %s, %s", images, images == 1 ? "image" : "images", sounds, sounds == 1 ? "sound" : "sounds",
@@ -359,10 +368,36 @@ void WindowBatch::draw(int decryptMode)
             ImGui::Combo("##AudioExtension", &audioExtension_, kBatchAudioExtensions, 4);
         ImGui::EndDisabled();
     }
+    drawImageOptions(decryptMode);
     if (!refusal_.empty())
         ImGui::TextColored(kRefusalColour, "Nothing converted: %s", refusal_.c_str());
     drawListRows();
     ImGui::End();
+}
+
+void WindowBatch::drawImageOptions(int decryptMode)
+{
+    const bool images = panel_ == 0 ? std::any_of(listed_->files.begin(), listed_->files.end(),
+                                                  [](const ListedFile& f) { return f.kind == MediaKind::Image; })
+                                    : decryptMode == 0;
+    if (!images)
+        return;
+    ImGui::BeginDisabled(running());
+    ImGui::Checkbox("Flip rows", &imageOptions_.flipY);
+    ImGui::SameLine();
+    if (panel_ == 0) {
+        ImGui::Checkbox("Premultiply", &imageOptions_.premultiply);
+    } else {
+        ImGui::Checkbox("Unpremultiply", &imageOptions_.unpremultiply);
+        if (imageTargetTakesQuality(kBatchImageExtensions[imageExtension_])) {
+            ImGui::SameLine();
+            ImGui::SetNextItemWidth(150);
+            ImGui::SliderInt("Quality", &imageOptions_.quality, kOwnQuality, 100,
+                             imageOptions_.quality == kOwnQuality ? "format's own" : "%d",
+                             ImGuiSliderFlags_AlwaysClamp);
+        }
+    }
+    ImGui::EndDisabled();
 }
 
 void WindowBatch::drawListRows()

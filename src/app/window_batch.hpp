@@ -126,6 +126,7 @@ public:
 private:
     std::vector<Conversion> conversions(int mode, const std::string& targetFolder) const;
     void takeListing();
+    void drawImageOptions(int decryptMode);
     void drawListRows();
     void drawResultRows();
     BatchOutcome finish();
@@ -137,6 +138,8 @@ private:
     std::string summary_;
     int imageExtension_ = 0;
     int audioExtension_ = 0;
+    // What a game's pipeline may want of the images, as the command line's options; none by default.
+    ImageDataOptions imageOptions_;
     std::string refusal_;  // why the last start converted nothing
     std::unique_ptr<BatchRun> run_;
     bool popupOpen_ = false;

@@ -18,6 +18,8 @@ CONVERT = os.environ["OK_CONVERT"]
 CANCEL_BUTTON = (258, 346)
 # The list's "Write as" combo and its second item.
 FORMAT_COMBO, FORMAT_ITEM_1 = (754, 38), (754, 79)
+# The list's image options: "Flip rows", then "Premultiply" on Encrypt.
+FLIP_ROWS, PREMULTIPLY = (276, 62), (370, 62)
 # The list, in the preview's place right of the Option window.
 LIST_ROWS, LIST_COLUMNS = range(4, 146), range(258, 796)
 
@@ -114,6 +116,30 @@ class BatchDropTest(StandInZenityTest):
             self.assertEqual(media.read(self.work(os.path.join("assets", stem + ".dat"))), expected, name)
         self.assertEqual(sorted(os.listdir(self.work("assets"))), ["grass.dat", "rock.dat", "sounds"])
         self.assertEqual(os.listdir(self.work("assets/sounds")), ["step.dat"])
+
+    def test_image_options_have_the_command_lines_meaning(self):
+        folder = self.work("tiles")
+        os.makedirs(folder)
+        for name, (w, h) in {"a": (3, 2), "b": (2, 5)}.items():
+            media.write_png(os.path.join(folder, name + ".png"), w, h, media.photo_pixels(w, h))
+        self.drop([folder])
+        self.wait_output("batch listed: 2 files")
+        self.x.click(*FLIP_ROWS)
+        self.x.click(*PREMULTIPLY)
+        self.x.window_shot("batch-options")
+        self.set_target("out")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Encrypted!!")
+        self.wait_output("batch: 2 converted, 0 failed")
+        os.makedirs(self.work("single"))
+        for name in ("a", "b"):
+            single = self.work(f"single/{name}.dat")
+            subprocess.run([CONVERT, "encrypt", "image", "--flip-y", "--premultiply",
+                            os.path.join(folder, name + ".png"), single], check=True, timeout=60, capture_output=True)
+            plain = self.work(f"single/{name}-plain.dat")
+            self.single("encrypt", "image", os.path.join(folder, name + ".png"), plain)
+            self.assertNotEqual(media.read(single), media.read(plain), "the options change nothing here")
+            self.assertEqual(media.read(self.work(f"out/{name}.dat")), media.read(single), name)
 
     def test_typed_folder_on_decrypt_writes_the_chosen_default_png_beside_each_source(self):
         data = self.work("data")
