@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <numeric>
 #include <system_error>
 #include <thread>
 
@@ -94,10 +95,9 @@ BatchListingJob::~BatchListingJob()
 BatchRun::BatchRun(BatchRequest request, std::vector<std::uint64_t> sourceBytes)
     : request_(std::move(request))
     , sourceBytes_(std::move(sourceBytes))
+    , sourceBytesTotal_(std::accumulate(sourceBytes_.begin(), sourceBytes_.end(), std::uint64_t{0}))
     , progress_(batchWorkers(request_))
     , worker_([this] {
-        for (const std::uint64_t bytes : sourceBytes_)
-            sourceBytesTotal_ += bytes;
         runBatch(request_, progress_, [this](std::size_t index, const FileResult& result) {
             sourceBytesDone_.fetch_add(sourceBytes_[index], std::memory_order_relaxed);
             if (result.ok) {
@@ -157,6 +157,12 @@ void WindowBatch::takeListing()
         return;
     listed_ = std::move(listingJob_->listing());
     listingJob_.reset();
+    listedBytes_ = 0;
+    listedImages_ = 0;
+    for (const ListedFile& file : listed_->files) {
+        listedBytes_ += file.bytes;
+        listedImages_ += file.kind == MediaKind::Image;
+    }
     summary_ = listingSummary(*listed_, panel_ == 0 ? ListingKinds::MediaFiles : ListingKinds::DataFiles);
     std::fprintf(stderr, "batch listed: %s\n", summary_.c_str());
 }
@@ -342,12 +348,8 @@ void WindowBatch::draw(int decryptMode)
         return;
     }
     ImGui::TextUnformatted(summary_.c_str());
-    std::uint64_t bytes = 0;
-    std::size_t images = 0;
-    for (const ListedFile& file : listed_->files) {
-        bytes += file.bytes;
-        images += file.kind == MediaKind::Image;
-    }
+    const std::uint64_t bytes = listedBytes_;
+    const std::size_t images = listedImages_;
     // Every row at a frame's height, so that the options below are in one place on both panels.
     ImGui::AlignTextToFramePadding();
     if (panel_ == 0) {
@@ -377,9 +379,7 @@ void WindowBatch::draw(int decryptMode)
 
 void WindowBatch::drawImageOptions(int decryptMode)
 {
-    const bool images = panel_ == 0 ? std::any_of(listed_->files.begin(), listed_->files.end(),
-                                                  [](const ListedFile& f) { return f.kind == MediaKind::Image; })
-                                    : decryptMode == 0;
+    const bool images = panel_ == 0 ? listedImages_ > 0 : decryptMode == 0;
     if (!images)
         return;
     ImGui::BeginDisabled(running());

@@ -136,6 +136,8 @@ private:
     std::unique_ptr<BatchListingJob> listingJob_;
     std::optional<BatchListing> listed_;
     std::string summary_;
+    std::uint64_t listedBytes_ = 0;  // of every listed file
+    std::size_t listedImages_ = 0;
     int imageExtension_ = 0;
     int audioExtension_ = 0;
     // What a game's pipeline may want of the images, as the command line's options; none by default.
