@@ -6,6 +6,7 @@
 #include "codecs/image/image_decoder.hpp"
 #include "codecs/sound/sound_sniff.hpp"
 #include "datafiles/target_file.hpp"
+#include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
 #include <imgui.h>
@@ -101,8 +102,10 @@ void ConverterApp::drawDropHint()
     ImDrawList* drawList = ImGui::GetForegroundDrawList();
     const ImU32 colour = converting() ? IM_COL32(200, 80, 80, 255) : IM_COL32(90, 200, 120, 255);
     if (!converting())
-        drawList->AddRect(ImVec2(46, 146), ImVec2(654, 234), colour, 0.0f, 0, 3.0f);
+        drawList->AddRect(ImVec2(kSourceBox.position.x - kDropOutlineMargin, kSourceBox.position.y - kDropOutlineMargin),
+                          ImVec2(kSourceBox.end().x + kDropOutlineMargin, kSourceBox.end().y + kDropOutlineMargin),
+                          colour, 0.0f, 0, 3.0f);
     const char* hint = converting() ? "A conversion is running: a drop is not taken now."
                                     : "Drop here to put the file into the source field.";
-    drawList->AddText(ImVec2(50, 574), colour, hint);
+    drawList->AddText(kDropHintPosition, colour, hint);
 }
