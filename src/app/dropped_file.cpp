@@ -3,8 +3,7 @@
 
 #include "converter_app.hpp"
 
-#include "codecs/image/image_decoder.hpp"
-#include "codecs/sound/sound_sniff.hpp"
+#include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
@@ -73,9 +72,10 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
     }
     // Only a regular file is opened to look at: opening a named pipe would wait for a writer.
     if (activePanel == 0 && std::filesystem::is_regular_file(file, error)) {
-        if (looksLikeImageFile(path))
+        const SourceMedia media = sniffSourceMedia(path);
+        if (media == SourceMedia::Image)
             encryptMode = 0;
-        else if (looksLikeSoundFile(path))
+        else if (media == SourceMedia::Sound)
             encryptMode = 1;
     }
     dropTaken = true;

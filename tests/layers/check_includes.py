@@ -1,7 +1,8 @@
 """Every #include in src/ points down or sideways, never up: app -> panels -> playback and
 preview -> datafiles -> codecs -> io, with desktop and imgui_sfml beside app and the command line beside
 the window. A change to the window then cannot break the converter, and the command line stays free
-of the display; it shares the preview's facts (no ImGui there) for its info command.
+of the display; it shares the preview's facts (no ImGui there) for its info command. The window
+reaches the codecs and the files only through the data files and the preview.
 
 Usage: check_includes.py SRC_DIR
 """
@@ -20,7 +21,7 @@ ALLOWED = {
     "desktop": {"io"},
     "imgui_sfml": set(),
     "panels": {"playback", "preview", "datafiles", "codecs", "io", "desktop"},
-    "app": {"panels", "playback", "preview", "datafiles", "codecs", "io", "desktop", "imgui_sfml"},
+    "app": {"panels", "playback", "preview", "datafiles", "desktop", "imgui_sfml"},
     "cli": {"preview", "datafiles", "codecs", "io"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
