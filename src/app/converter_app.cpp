@@ -1,6 +1,7 @@
 #include "converter_app.hpp"
 
 #include "panels/panel_window.hpp"
+#include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
 #include <imgui.h>
@@ -37,8 +38,8 @@ void ConverterApp::drawFrame()
     // widgets keep their look instead of fading for the first quarter second.
     ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
     ImGui::BeginDisabled(converting());
-    ImGui::SetNextWindowPos(ImVec2(50, 50), ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(200, 60), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kOptionBox.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kOptionBox.size, ImGuiCond_Always);
     ImGui::Begin("Option", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
@@ -149,7 +150,7 @@ void ConverterApp::drawConversionPopup()
     }
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(kProgressPopupWidth, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(kPopupName, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                     ImGuiWindowFlags_NoSavedSettings)) {
@@ -185,8 +186,8 @@ void ConverterApp::drawResultLine()
     if (lastResult.empty() || dragOver)
         return;
     // The free strip below the panels' last window, as a status line: no frame, no input.
-    ImGui::SetNextWindowPos(ImVec2(50, 568), ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(700, 30), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kResultStrip.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kResultStrip.size, ImGuiCond_Always);
     ImGui::Begin("Result", nullptr,
                  kPanelWindowFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);

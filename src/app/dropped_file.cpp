@@ -3,9 +3,9 @@
 
 #include "converter_app.hpp"
 
-#include "codecs/image/image_decoder.hpp"
-#include "codecs/sound/sound_sniff.hpp"
+#include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
+#include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
 #include <imgui.h>
@@ -70,9 +70,10 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
     }
     // Only a regular file is opened to look at: opening a named pipe would wait for a writer.
     if (activePanel == 0 && std::filesystem::is_regular_file(file, error)) {
-        if (looksLikeImageFile(path))
+        const SourceMedia media = sniffSourceMedia(path);
+        if (media == SourceMedia::Image)
             encryptMode = 0;
-        else if (looksLikeSoundFile(path))
+        else if (media == SourceMedia::Sound)
             encryptMode = 1;
     }
     dropTaken = true;
@@ -137,8 +138,10 @@ void ConverterApp::drawDropHint()
     ImDrawList* drawList = ImGui::GetForegroundDrawList();
     const ImU32 colour = converting() ? IM_COL32(200, 80, 80, 255) : IM_COL32(90, 200, 120, 255);
     if (!converting())
-        drawList->AddRect(ImVec2(46, 146), ImVec2(654, 234), colour, 0.0f, 0, 3.0f);
+        drawList->AddRect(ImVec2(kSourceBox.position.x - kDropOutlineMargin, kSourceBox.position.y - kDropOutlineMargin),
+                          ImVec2(kSourceBox.end().x + kDropOutlineMargin, kSourceBox.end().y + kDropOutlineMargin),
+                          colour, 0.0f, 0, 3.0f);
     const char* hint = converting() ? "A conversion is running: a drop is not taken now."
                                     : "Drop here to put the file into the source field.";
-    drawList->AddText(ImVec2(50, 574), colour, hint);
+    drawList->AddText(kDropHintPosition, colour, hint);
 }

@@ -5,6 +5,7 @@
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
+#include "panels/window_layout.hpp"
 
 #include <imgui.h>
 
@@ -41,7 +42,7 @@ int runProgram(int, char**)
     }
 
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
-    sf::RenderWindow window(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane",
+    sf::RenderWindow window(sf::VideoMode(kWindowWidth, kWindowHeight, 32), "Orvantis-Kelmrane",
                             sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());
     centreOnDesktop(window);
     window.setFramerateLimit(90);

@@ -4,6 +4,7 @@
 #include "batch/batch_targets.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/panel_window.hpp"
+#include "panels/window_layout.hpp"
 #include "datafiles/amount_text.hpp"
 
 #include <imgui.h>
@@ -21,9 +22,8 @@ const char* const kBatchAudioExtensions[4] = {".wav", ".ogg", ".flac", ".opus"};
 namespace {
 
 const char* const kPopupName = "Converting";
-// The preview's place: right of the Option window, above the panels.
-const ImVec2 kListPosition(258, 4);
-const ImVec2 kListSize(538, 142);
+// The list stands in the preview's place.
+const ImVec2 kListSize = kPreviewBox.size;
 constexpr ImGuiWindowFlags kListFlags = (kPanelWindowFlags & ~ImGuiWindowFlags_NoScrollWithMouse) |
                                         ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus;
 // No quality asked for: the format's own (WebP lossless, JPEG 90); 1 to 100 otherwise.
@@ -277,7 +277,7 @@ std::optional<BatchOutcome> WindowBatch::drawPopup()
     }
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(kProgressPopupWidth, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(kPopupName, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                     ImGuiWindowFlags_NoSavedSettings)) {
@@ -322,8 +322,8 @@ void WindowBatch::draw(int decryptMode)
     if (!active())
         return;
     takeListing();
-    ImGui::SetNextWindowPos(ImVec2(654, 176), ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(142, 30), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kBatchCountBox.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kBatchCountBox.size, ImGuiCond_Always);
     ImGui::Begin("Batch Count", nullptr,
                  kPanelWindowFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);
@@ -333,7 +333,7 @@ void WindowBatch::draw(int decryptMode)
         ImGui::TextUnformatted("listing...");
     ImGui::End();
 
-    ImGui::SetNextWindowPos(kListPosition, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowPos(kPreviewBox.position, ImGuiCond_Always, ImVec2(0, 0));
     ImGui::SetNextWindowSize(kListSize, ImGuiCond_Always);
     ImGui::Begin("Batch", nullptr, kListFlags);
     if (!listed_) {

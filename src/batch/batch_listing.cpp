@@ -1,7 +1,6 @@
 #include "batch_listing.hpp"
 
-#include "codecs/image/image_decoder.hpp"
-#include "codecs/sound/sound_sniff.hpp"
+#include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 
 #include <algorithm>
@@ -25,14 +24,12 @@ struct Lister {
     {
         ListedFile listed{utf8Path, folder};
         if (kinds == ListingKinds::MediaFiles) {
-            if (looksLikeImageFile(utf8Path))
-                listed.kind = MediaKind::Image;
-            else if (looksLikeSoundFile(utf8Path))
-                listed.kind = MediaKind::Audio;
-            else {
+            const SourceMedia media = sniffSourceMedia(utf8Path);
+            if (media == SourceMedia::Unknown) {
                 ++listing.otherKind;
                 return;
             }
+            listed.kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
         } else if (!dropped) {
             std::string extension = extensionAsSfmlSeesIt(utf8Path);
             std::transform(extension.begin(), extension.end(), extension.begin(),

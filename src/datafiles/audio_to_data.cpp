@@ -1,13 +1,14 @@
 #include "audio_data.hpp"
 
 #include "audio_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
 #include "decode_split.hpp"
 #include "flac_to_data.hpp"
 #include "vorbis_to_data.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -25,8 +26,7 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
         return AudioOutcome::TargetNotWritable;
 
     unsigned char header[kAudioHeaderBytes];
-    putU32le(header, input.sampleRate());
-    putU32le(header + 4, input.channelCount());
+    ok_data_make_audio_header(input.sampleRate(), input.channelCount(), header);
     bool written = std::fwrite(header, 1, sizeof header, output.get()) == sizeof header;
 
     const std::uint64_t sampleCount = input.sampleCount();

@@ -4,8 +4,9 @@
 #include "codecs/image/image_decoder.hpp"
 #include "io/open_file.hpp"
 #include "image_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -63,8 +64,7 @@ public:
         if (!out_)
             return fail(ImageOutcome::TargetNotWritable);
         unsigned char header[kImageHeaderBytes];
-        putU32le(header, width);
-        putU32le(header + 4, height);
+        ok_data_make_image_header(width, height, header);
         reportTotal(progress_, height);
         return std::fwrite(header, 1, kImageHeaderBytes, out_.get()) == kImageHeaderBytes ||
                fail(ImageOutcome::TargetNotWritable);

@@ -1,11 +1,13 @@
 #include "panel_window.hpp"
 
+#include "window_layout.hpp"
+
 namespace {
 
-void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size)
+void beginPanelWindow(const char* name, const LayoutBox& box)
 {
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-    ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(box.size, ImGuiCond_Always);
+    ImGui::SetNextWindowPos(box.position, ImGuiCond_Always, ImVec2(0, 0));
     ImGui::Begin(name, nullptr, kPanelWindowFlags);
 }
 
@@ -22,24 +24,24 @@ const PanelText kDecryptPanelText = {"EncryptedFileName",   "Encrypted File",
 
 void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& actions)
 {
-    beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));
+    beginPanelWindow(text.sourceWindow, kSourceBox);
     ImGui::Text("%s", text.sourceHeading);
     ImGui::InputText("File Path", fields.source.data(), kPathFieldCapacity);
     if (ImGui::Button("OpenFile"))
         actions.openFile();
     ImGui::End();
 
-    beginPanelWindow(text.targetWindow, ImVec2(50, 300), ImVec2(600, 80));
+    beginPanelWindow(text.targetWindow, kTargetBox);
     ImGui::Text("%s", text.targetHeading);
     ImGui::InputText("File Path", fields.target.data(), kPathFieldCapacity);
     ImGui::End();
 
-    beginPanelWindow("Mode to Encrypt", ImVec2(50, 400), ImVec2(600, 40));
+    beginPanelWindow("Mode to Encrypt", kModeBox);
     ImGui::Combo("Convert From", &fields.mode, text.modes, 2, -1);
     ImGui::End();
 
-    beginPanelWindow(text.buttonWindow, ImVec2(50, 500), ImVec2(600, 65));
-    if (ImGui::Button(text.button, ImVec2(600, 50)))
+    beginPanelWindow(text.buttonWindow, kButtonBox);
+    if (ImGui::Button(text.button, kRunButtonSize))
         actions.run();
     ImGui::End();
 }

@@ -14,12 +14,6 @@
 
 namespace {
 
-// Centres of the widgets a person uses, from the windows' fixed places.
-const ImVec2 kModeCombo(100, 86);
-const ImVec2 kOpenFileButton(80, 206);
-const ImVec2 kTargetField(100, 334);
-const ImVec2 kRunButton(300, 530);
-
 // A conversion standing in for a long one: it reports the progress the test sets, blocks until
 // the test releases it and stops when a cancel is requested.
 class Gate {
@@ -164,7 +158,7 @@ TEST_F(BackgroundConversionTest, PanelsAndOptionWindowTakeNoInputWhileItRuns)
         driver.click(kRunButton);
         driver.click(kTargetField);
         driver.type("xyz");
-        driver.click(kModeCombo);
+        driver.click(kPanelChoice);
         EXPECT_EQ(chooseFileCalls(), 0);
         EXPECT_EQ(pathText(app->encryptTargetPath), target);
         EXPECT_EQ(ImGuiDriver::window("##Combo_00"), nullptr) << "the Mode combo opened";

@@ -13,9 +13,6 @@
 
 namespace {
 
-const ImVec2 kModeCombo(100, 86);
-const ImVec2 kRunButton(300, 530);
-
 Bytes bytesOf(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
