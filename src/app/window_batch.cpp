@@ -108,9 +108,10 @@ BatchRun::BatchRun(BatchRequest request, std::vector<std::uint64_t> sourceBytes)
             if (result.cancelled)
                 return;
             failedCount_.fetch_add(1, std::memory_order_relaxed);
-            failures_.push_back({index, result.message});
-            if (isImageConversion(result.report.request.kind) && !firstImageFailure_)
-                firstImageFailure_ = result.report.imageOutcome;
+            failures_.push_back({index, result.message,
+                                 isImageConversion(result.report.request.kind)
+                                     ? std::optional<ImageOutcome>(result.report.imageOutcome)
+                                     : std::nullopt});
         });
         // Workers finish in any order; the list reads in the batch's.
         std::sort(failures_.begin(), failures_.end(),
@@ -245,8 +246,13 @@ BatchOutcome WindowBatch::finish()
         if (run.failed() == 0 && anyImage)
             outcome.box = imageOutcomeBox(run.request().direction == Direction::Encrypt ? ImageOutcome::DataWritten
                                                                                         : ImageOutcome::ImageWritten);
-        else if (run.firstImageFailure())
-            outcome.box = imageOutcomeBox(*run.firstImageFailure());
+        else {
+            // The box of the list's first image that failed.
+            const auto image = std::find_if(run.failures().begin(), run.failures().end(),
+                                            [](const BatchRun::Failure& f) { return f.imageOutcome.has_value(); });
+            if (image != run.failures().end())
+                outcome.box = imageOutcomeBox(*image->imageOutcome);
+        }
     }
     for (const BatchRun::Failure& failure : run.failures()) {
         const Conversion& conversion = run.request().conversions[failure.conversion];

@@ -52,6 +52,7 @@ public:
     struct Failure {
         std::size_t conversion;
         std::string reason;
+        std::optional<ImageOutcome> imageOutcome;  // image conversions only
     };
 
     const BatchRequest& request() const { return request_; }
@@ -67,7 +68,6 @@ public:
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     // Only once finished() has been true.
     const std::vector<Failure>& failures() const { return failures_; }
-    std::optional<ImageOutcome> firstImageFailure() const { return firstImageFailure_; }
     float seconds() const { return seconds_; }
 
 private:
@@ -81,7 +81,6 @@ private:
     std::atomic<std::uint64_t> bytesWritten_{0};
     std::atomic<std::uint64_t> sourceBytesDone_{0};
     std::vector<Failure> failures_;
-    std::optional<ImageOutcome> firstImageFailure_;
     float seconds_ = 0;
     std::atomic<bool> finished_{false};
     std::thread worker_;  // last
