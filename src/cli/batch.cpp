@@ -1,10 +1,9 @@
 #include "batch.hpp"
 
-#include "codecs/sound/sound_formats.hpp"
 #include "datafiles/conversion_report.hpp"
 #include "datafiles/outcome_text.hpp"
+#include "datafiles/sound_format_table.hpp"
 
-#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <unistd.h>
@@ -36,15 +35,6 @@ ConversionKind kindOf(const ConvertRequest& request)
 struct DiscardBuffer : std::streambuf {
     int overflow(int c) override { return traits_type::not_eof(c); }
 };
-
-// SFML registers its sound readers and writers on first use without a lock; do that once here,
-// before any worker thread can race on it.
-void registerSoundCodecs()
-{
-    registerSoundFormats();
-    sf::InputSoundFile probe;
-    probe.openFromFile("");
-}
 
 // What one worker is converting, for the progress line.
 struct WorkerSlot {
@@ -82,7 +72,7 @@ int runConversions(const ConvertRequest& request)
     static DiscardBuffer discard;
     sf::err().rdbuf(&discard);
     if (request.kind == MediaKind::Audio)
-        registerSoundCodecs();
+        registerSoundFormatsAtStartUp();
     const std::size_t total = request.conversions.size();
     const bool showProgress = !request.quiet && isatty(STDERR_FILENO);
     const std::size_t threads = std::min<std::size_t>(request.jobs, total);
