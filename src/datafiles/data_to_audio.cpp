@@ -5,10 +5,10 @@
 #include "data_to_flac.hpp"
 #include "decode_split.hpp"
 #include "codecs/sound/file_input_stream.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
 #include "codecs/sound/sound_formats.hpp"
-#include "codecs/sound/wav_writer.hpp"
+#include "codecs/sound/wav_encode.hpp"
 #include "sound_format_table.hpp"
 #include "target_file.hpp"
 

@@ -22,8 +22,8 @@ using SegmentedToData = std::optional<AudioOutcome> (*)(const std::string& sourc
 
 enum class SoundWriter {
     None,      // read only
-    OurWav,    // codecs/sound/wav_writer
-    OurFlac,   // codecs/sound/flac_encoder, in segments where the recording is long enough
+    OurWav,    // codecs/sound/wav_encode
+    OurFlac,   // codecs/sound/flac_encode_libflac, in segments where the recording is long enough
     SfmlNamed, // SFML's writer, which picks it by the extension (Ogg Vorbis; Opus registered there)
 };
 
