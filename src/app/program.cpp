@@ -2,6 +2,7 @@
 
 #include "converter_app.hpp"
 #include "display_check.hpp"
+#include "datafiles/sound_format_table.hpp"
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
@@ -41,6 +42,7 @@ int runProgram(int, char**)
         return 1;
     }
 
+    registerSoundFormatsAtStartUp();
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
     sf::RenderWindow window(sf::VideoMode(kWindowWidth, kWindowHeight, 32), "Orvantis-Kelmrane",
                             sf::Style::Titlebar | sf::Style::Close, sf::ContextSettings());

@@ -1,9 +1,8 @@
 #include "batch/batch.hpp"
 
-#include "codecs/sound/sound_formats.hpp"
 #include "datafiles/outcome_text.hpp"
+#include "datafiles/sound_format_table.hpp"
 
-#include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/System/Err.hpp>
 
 #include <algorithm>
@@ -19,17 +18,14 @@ struct DiscardBuffer : std::streambuf {
     int overflow(int c) override { return traits_type::not_eof(c); }
 };
 
-// SFML registers its sound readers and writers on first use without a lock; do that once here,
-// before any worker thread can race on it.
+// Before any worker thread: SFML's sound factory keeps its list without a lock.
 void prepareSfml()
 {
     static std::once_flag once;
     std::call_once(once, [] {
         static DiscardBuffer discard;
         sf::err().rdbuf(&discard);
-        registerSoundFormats();
-        sf::InputSoundFile probe;
-        probe.openFromFile("");
+        registerSoundFormatsAtStartUp();
     });
 }
 

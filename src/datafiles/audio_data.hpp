@@ -27,9 +27,6 @@ enum class AudioOutcome {
 // 16-bit format for, and a byte rate within 32 bits.
 bool audioFormatIsAccepted(std::uint64_t sampleCount, std::uint32_t sampleRate, std::uint32_t channelCount);
 
-// Whether Data to Audio has a writer for the target's extension: .wav, .flac, .ogg and .opus.
-bool soundTargetHasWriter(const std::string& target);
-
 // Progress counts samples; a cancel request is honoured between blocks.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);

@@ -3,8 +3,7 @@
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
 #include "decode_split.hpp"
-#include "flac_to_data.hpp"
-#include "vorbis_to_data.hpp"
+#include "sound_format_table.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
 
@@ -81,9 +80,10 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
     AudioOutcome outcome;
-    std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split);
-    if (!decoded)
-        decoded = vorbisFileToData(source, target, temporary, progress, split);
+    const SoundFormat* format = soundFormatOf(sniffSoundFile(source));
+    std::optional<AudioOutcome> decoded;
+    if (format && format->segmentedToData)
+        decoded = format->segmentedToData(source, target, temporary, progress, split);
     if (decoded) {
         outcome = *decoded;
     } else {

@@ -4,6 +4,7 @@
 #include "decode_split.hpp"
 #include "io/open_file.hpp"
 #include "outcome_text.hpp"
+#include "sound_format_table.hpp"
 #include "target_file.hpp"
 
 #include "orvantis_kelmrane/data_file.h"
@@ -120,7 +121,7 @@ Outcome audioCause(const ConversionRequest& request, AudioOutcome outcome, int w
     case AudioOutcome::HeaderTooShort: return Outcome::DataTooShort;
     case AudioOutcome::FormatRefused: return Outcome::FormatRefused;
     case AudioOutcome::TargetNotWritable:
-        return targetCause(request, writeError, toData || soundTargetHasWriter(request.target), Outcome::WriteFailed);
+        return targetCause(request, writeError, toData || soundFormatWrittenAs(request.target), Outcome::WriteFailed);
     case AudioOutcome::Cancelled: break;
     }
     return Outcome::Cancelled;

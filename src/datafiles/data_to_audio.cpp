@@ -5,10 +5,11 @@
 #include "data_to_flac.hpp"
 #include "decode_split.hpp"
 #include "codecs/sound/file_input_stream.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
 #include "codecs/sound/sound_formats.hpp"
-#include "codecs/sound/wav_writer.hpp"
+#include "codecs/sound/wav_encode.hpp"
+#include "sound_format_table.hpp"
 #include "target_file.hpp"
 
 #include "orvantis_kelmrane/data_file.h"
@@ -17,7 +18,6 @@
 #include <SFML/Audio/OutputSoundFile.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -40,14 +40,6 @@ bool readSamples(std::ifstream& input, std::vector<std::int16_t>& block, std::ui
         return false;
     swapUnlessLittleEndian(block.data(), count);
     return true;
-}
-
-std::string lowerCaseExtension(const std::string& path)
-{
-    std::string extension = extensionAsSfmlSeesIt(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
 }
 
 // Hands the data file's samples to a writer block by block, with progress and cancel between
@@ -157,12 +149,6 @@ AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, s
 
 }  // namespace
 
-bool soundTargetHasWriter(const std::string& target)
-{
-    const std::string extension = lowerCaseExtension(target);
-    return extension == ".wav" || extension == ".flac" || extension == ".ogg" || extension == ".opus";
-}
-
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress)
 {
     return dataToAudioFile(source, target, progress, defaultDecodeSplit());
@@ -200,13 +186,17 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
 
+    const SoundFormat* format = soundFormatWrittenAs(target);
+    const SoundWriter writer = format ? format->writer : SoundWriter::None;
+    if (writer == SoundWriter::None)
+        return AudioOutcome::TargetNotWritable;
+
     if (written)
         *written = {WrittenKind::Sound, 0, 0, sampleRate, channelCount, wholeFrameSamples, 0};
     const std::string temporary = temporaryPathBeside(target);
-    const std::string extension = lowerCaseExtension(target);
     const std::uint64_t frameCount = wholeFrameSamples / channelCount;
     const unsigned flacSegments = flacSegmentsFor(frameCount, split.segments, split.minSegmentFrames);
-    if (extension == ".flac" && flacSegments > 1) {
+    if (writer == SoundWriter::OurFlac && flacSegments > 1) {
         input.close();
         AudioOutcome outcome = writeFlacInSegments({source, sampleRate, channelCount, frameCount}, temporary, target,
                                                    flacSegments, progress);
@@ -215,9 +205,9 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
         return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
     }
     const AudioOutcome outcome =
-        extension == ".wav"    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
-        : extension == ".flac" ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
-                               : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
+        writer == SoundWriter::OurWav    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+        : writer == SoundWriter::OurFlac ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+                                         : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
     return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
 }

@@ -2,7 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/flac_frames.hpp"
 #include "codecs/sound/md5.hpp"
 #include "segmented_decode.hpp"

@@ -2,7 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/flac_decoder.hpp"
+#include "codecs/sound/flac_decode_libflac.hpp"
 #include "codecs/sound/md5.hpp"
 #include "segmented_decode.hpp"
 #include "target_file.hpp"

@@ -2,6 +2,7 @@
 
 #include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/sound_sniff.hpp"
+#include "sound_format_table.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -18,7 +19,7 @@ bool SoundFileReader::open(const std::string& utf8Path)
         if (!start)
             return false;
         wavDataStart_ = *start;
-        formatName_ = "WAV";
+        formatName_ = soundFormatOf(SoundKind::Wav)->name;
         sampleRate_ = wav_.sampleRate;
         channelCount_ = wav_.channelCount;
         sampleCount_ = wav_.sampleCount;
@@ -26,7 +27,8 @@ bool SoundFileReader::open(const std::string& utf8Path)
     }
     registerSoundFormats();
     stream_ = std::make_unique<FileInputStream>(file_.get());
-    formatName_ = soundKindName(sniffSound(*stream_));
+    const SoundFormat* format = soundFormatOf(sniffSound(*stream_));
+    formatName_ = format ? format->name : "sound";
     sfml_ = std::make_unique<sf::InputSoundFile>();
     if (!sfml_->openFromStream(*stream_))
         return false;

@@ -2,7 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/vorbis_decoder.hpp"
+#include "codecs/sound/vorbis_decode_libvorbisfile.hpp"
 #include "segmented_decode.hpp"
 #include "target_file.hpp"
 

@@ -6,6 +6,8 @@
 #include "small_disk_linux.hpp"
 
 #include "datafiles/conversion_report.hpp"
+#include "datafiles/outcome_text.hpp"
+#include "datafiles/sound_format_table.hpp"
 
 #include <SFML/Graphics/Image.hpp>
 
@@ -16,6 +18,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <csignal>
 #include <filesystem>
 #include <optional>
@@ -233,6 +236,40 @@ TEST_F(WrittenFacts, AreThoseOfTheFileWritten)
             EXPECT_EQ(written.bytes, e.written.bytes);
         }
     }
+}
+
+// The window's words for a refused sound and a refused target name every format the table reads
+// and writes, so a new row cannot go unmentioned.
+TEST(SoundFormatTable, IsWhatTheRefusalsName)
+{
+    ConversionReport refusedSource;
+    refusedSource.request = {Kind::AudioToData, "song.xyz", "song.dat", {}};
+    refusedSource.outcome = Outcome::SourceUnsupported;
+    refusedSource.audioOutcome = AudioOutcome::SourceNotAudio;
+    ConversionReport refusedTarget;
+    refusedTarget.request = {Kind::DataToAudio, "song.dat", "song.xyz", {}};
+    refusedTarget.outcome = Outcome::TargetTypeUnknown;
+    refusedTarget.audioOutcome = AudioOutcome::TargetNotWritable;
+    const std::string source = resultLine(refusedSource);
+    const std::string target = resultLine(refusedTarget);
+
+    for (const SoundFormat& format : soundFormats()) {
+        SCOPED_TRACE(format.name);
+        EXPECT_EQ(soundFormatOf(format.kind), &format);
+        EXPECT_NE(source.find(format.name), std::string::npos) << source;
+        if (!format.extension) {
+            EXPECT_EQ(format.writer, SoundWriter::None);
+            continue;
+        }
+        EXPECT_NE(target.find(format.extension), std::string::npos) << target;
+        std::string upper = std::string("SONG") + format.extension;
+        for (char& c : upper)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_EQ(soundFormatWrittenAs(upper), &format);
+    }
+    EXPECT_EQ(soundFormatOf(SoundKind::None), nullptr);
+    EXPECT_EQ(soundFormatWrittenAs("song.mp3"), nullptr) << "MP3 is read, never written";
+    EXPECT_EQ(soundFormatWrittenAs("song"), nullptr);
 }
 
 }  // namespace

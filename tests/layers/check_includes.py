@@ -22,7 +22,7 @@ ALLOWED = {
     "desktop": {"io"},
     "imgui_sfml": set(),
     "panels": {"playback", "preview", "datafiles", "codecs", "io", "desktop"},
-    "batch": {"datafiles", "codecs", "io"},
+    "batch": {"datafiles"},
     "app": {"panels", "batch", "playback", "preview", "datafiles", "desktop", "imgui_sfml"},
     "cli": {"batch", "preview", "datafiles", "codecs", "io"},
 }

@@ -13,9 +13,6 @@ enum class SoundKind { None, Wav, Flac, OggVorbis, OggOpus, Mp3 };
 SoundKind sniffSound(sf::InputStream& stream);
 SoundKind sniffSoundFile(const std::string& utf8Path);
 
-// "WAV", "FLAC", "Ogg Vorbis", "Opus", "MP3"; "sound" for None.
-const char* soundKindName(SoundKind kind);
-
 inline bool looksLikeSoundFile(const std::string& utf8Path)
 {
     return sniffSoundFile(utf8Path) != SoundKind::None;
