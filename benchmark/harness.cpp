@@ -16,12 +16,12 @@
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/flac_decoder.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_decode_libflac.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/sound_formats.hpp"
-#include "codecs/sound/vorbis_decoder.hpp"
-#include "codecs/sound/wav_reader.hpp"
-#include "codecs/sound/wav_writer.hpp"
+#include "codecs/sound/vorbis_decode_libvorbisfile.hpp"
+#include "codecs/sound/wav_decode.hpp"
+#include "codecs/sound/wav_encode.hpp"
 #include "datafiles/audio_data.hpp"
 #include "datafiles/image_data.hpp"
 
@@ -86,7 +86,7 @@ Job imageToData(const std::string& source, const std::string& target)
 {
     return [=](benchmark::State& state) {
         for (auto _ : state)
-            check(state, imageFileToData(source, target), ImageOutcome::Encrypted);
+            check(state, imageFileToData(source, target), ImageOutcome::DataWritten);
     };
 }
 
@@ -97,7 +97,7 @@ Job imageToDataFlipped(const std::string& source, const std::string& target)
     flipped.flipY = true;
     return [=](benchmark::State& state) {
         for (auto _ : state)
-            check(state, imageFileToDataWith(flipped, source, target), ImageOutcome::Encrypted);
+            check(state, imageFileToDataWith(flipped, source, target), ImageOutcome::DataWritten);
     };
 }
 
@@ -105,7 +105,7 @@ Job dataToImage(const std::string& source, const std::string& target)
 {
     return [=](benchmark::State& state) {
         for (auto _ : state)
-            check(state, dataToImageFile(source, target), ImageOutcome::Decrypted);
+            check(state, dataToImageFile(source, target), ImageOutcome::ImageWritten);
     };
 }
 
@@ -113,7 +113,7 @@ Job audioToData(const std::string& source, const std::string& target)
 {
     return [=](benchmark::State& state) {
         for (auto _ : state)
-            check(state, audioFileToData(source, target), AudioOutcome::Encrypted);
+            check(state, audioFileToData(source, target), AudioOutcome::DataWritten);
     };
 }
 
@@ -121,7 +121,7 @@ Job dataToAudio(const std::string& source, const std::string& target)
 {
     return [=](benchmark::State& state) {
         for (auto _ : state)
-            check(state, dataToAudioFile(source, target), AudioOutcome::Decrypted);
+            check(state, dataToAudioFile(source, target), AudioOutcome::SoundWritten);
     };
 }
 

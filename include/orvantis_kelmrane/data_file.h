@@ -1,4 +1,5 @@
-/* orvantis_kelmrane/data_file.h: reads the data files Orvantis-Kelmrane writes.
+/* orvantis_kelmrane/data_file.h: reads the data files Orvantis-Kelmrane writes, and makes their
+ * headers (Orvantis-Kelmrane's own writers make them here too).
  *
  * Image data file: width and height (unsigned 32-bit), then width x height x 4 bytes of 8-bit
  * R, G, B, A, rows top to bottom, no padding. Audio data file: sample rate and channel count
@@ -16,6 +17,8 @@
  *     then ok_data_read_image_rows(file, &image, first_row, row_count, buffer) in order.
  * Audio likewise with ok_data_read_audio, ok_data_read_audio_file and ok_data_read_samples;
  * ok_data_audio_sample gives sample i of a file in memory as a native int16_t.
+ * A header to write: ok_data_make_image_header(width, height, header) or
+ * ok_data_make_audio_header(sample_rate, channel_count, header) fills its 8 bytes.
  */
 #ifndef ORVANTIS_KELMRANE_DATA_FILE_H
 #define ORVANTIS_KELMRANE_DATA_FILE_H
@@ -76,6 +79,27 @@ typedef struct ok_data_audio {
 static inline uint32_t ok_data_u32le(const unsigned char* bytes)
 {
     return (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
+}
+
+static inline void ok_data_u32_to_le(uint32_t value, unsigned char* bytes)
+{
+    bytes[0] = (unsigned char)(value & 0xFFu);
+    bytes[1] = (unsigned char)(value >> 8 & 0xFFu);
+    bytes[2] = (unsigned char)(value >> 16 & 0xFFu);
+    bytes[3] = (unsigned char)(value >> 24);
+}
+
+/* The 8 bytes a data file starts with; the pixels or samples follow. */
+static inline void ok_data_make_image_header(uint32_t width, uint32_t height, unsigned char* header)
+{
+    ok_data_u32_to_le(width, header);
+    ok_data_u32_to_le(height, header + 4);
+}
+
+static inline void ok_data_make_audio_header(uint32_t sample_rate, uint32_t channel_count, unsigned char* header)
+{
+    ok_data_u32_to_le(sample_rate, header);
+    ok_data_u32_to_le(channel_count, header + 4);
 }
 
 /* Two's complement from the bits, not a cast of an out-of-range value. */

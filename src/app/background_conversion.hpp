@@ -31,14 +31,14 @@ public:
 
     bool finished() const { return finished_.load(std::memory_order_acquire); }
     // Only once finished() has been true.
-    const ConversionReport& report() const { return report_; }
+    const WindowReport& report() const { return report_; }
 
 private:
     std::string title_;
     std::string files_;
     sf::Clock clock_;
     ConversionProgress progress_;
-    ConversionReport report_;
+    WindowReport report_;
     std::atomic<bool> finished_{false};
     // Last: the worker starts once everything it uses exists.
     std::thread worker_;

@@ -1,5 +1,6 @@
 #include "conversion_modes.hpp"
 
+#include "datafiles/outcome_text.hpp"
 #include "panels/panel_window.hpp"
 
 ConversionModes windowConversionModes()
@@ -12,9 +13,9 @@ ConversionModes windowConversionModes()
     }};
 }
 
-ConversionReport thrownReport(const ConversionMode& mode, const std::string& what)
+WindowReport thrownReport(const ConversionMode& mode, const std::string& what)
 {
-    ConversionReport report{std::nullopt, failedLine(mode.title, "the conversion failed (" + what + ")")};
+    WindowReport report{std::nullopt, failedLine(mode.title, "the conversion failed (" + what + ")")};
     if (mode.failure)
         report.box = imageOutcomeBox(*mode.failure);
     return report;

@@ -9,7 +9,7 @@
 #include <string>
 
 using ConversionJob =
-    std::function<ConversionReport(const std::string& source, const std::string& target, ConversionProgress& progress)>;
+    std::function<WindowReport(const std::string& source, const std::string& target, ConversionProgress& progress)>;
 
 struct ConversionMode {
     const char* title;  // the mode's item in its combo, e.g. "Image to Data"
@@ -26,4 +26,4 @@ ConversionModes windowConversionModes();
 
 // What the user is told when mode's job ended with an exception instead of a report; what is
 // the exception's own text.
-ConversionReport thrownReport(const ConversionMode& mode, const std::string& what);
+WindowReport thrownReport(const ConversionMode& mode, const std::string& what);

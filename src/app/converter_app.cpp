@@ -1,6 +1,7 @@
 #include "converter_app.hpp"
 
 #include "panels/panel_window.hpp"
+#include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
 #include <imgui.h>
@@ -37,8 +38,8 @@ void ConverterApp::drawFrame()
     // widgets keep their look instead of fading for the first quarter second.
     ImGui::PushStyleVar(ImGuiStyleVar_DisabledAlpha, 1.0f);
     ImGui::BeginDisabled(converting());
-    ImGui::SetNextWindowPos(ImVec2(50, 50), ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(200, 60), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kOptionBox.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kOptionBox.size, ImGuiCond_Always);
     ImGui::Begin("Option", nullptr,
                  ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                      ImGuiWindowFlags_NoSavedSettings);
@@ -65,10 +66,18 @@ void ConverterApp::drawFrame()
         drawDecryptPanel();
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
-    preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
+    followSourceField();
+    if (batch.active())
+        batch.draw(decryptMode);
+    else
+        preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
 
     drawResultLine();
     drawConversionPopup();
+    if (const std::optional<BatchOutcome> outcome = batch.drawPopup()) {
+        lastResult = outcome->line;
+        boxToShow = outcome->box;
+    }
     drawWindowNotices();
 }
 
@@ -86,17 +95,25 @@ void ConverterApp::drawDecryptPanel()
 
 void ConverterApp::runEncrypt()
 {
+    if (batch.active()) {
+        startBatch(encryptMode, encryptTargetPath);
+        return;
+    }
     startConversion(modes[0][encryptMode], encryptSourcePath, encryptTargetPath);
 }
 
 void ConverterApp::runDecrypt()
 {
+    if (batch.active()) {
+        startBatch(decryptMode, decryptTargetPath);
+        return;
+    }
     startConversion(modes[1][decryptMode], decryptSourcePath, decryptTargetPath);
 }
 
 bool ConverterApp::converting() const
 {
-    return running != nullptr || boxToShow.has_value();
+    return running != nullptr || boxToShow.has_value() || batch.running();
 }
 
 void ConverterApp::startConversion(const ConversionMode& mode, const PathField& source, const PathField& target)
@@ -114,6 +131,7 @@ void ConverterApp::cancelConversion()
     boxToShow.reset();
     running.reset();
     popupOpen = false;
+    batch.clear();
 }
 
 void ConverterApp::drawConversionPopup()
@@ -139,7 +157,7 @@ void ConverterApp::drawConversionPopup()
     }
     const ImVec2 display = ImGui::GetIO().DisplaySize;
     ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(420, 0), ImGuiCond_Always);
+    ImGui::SetNextWindowSize(ImVec2(kProgressPopupWidth, 0), ImGuiCond_Always);
     if (!ImGui::BeginPopupModal(kPopupName, nullptr,
                                 ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
                                     ImGuiWindowFlags_NoSavedSettings)) {
@@ -175,8 +193,8 @@ void ConverterApp::drawResultLine()
     if (lastResult.empty() || dragOver)
         return;
     // The free strip below the panels' last window, as a status line: no frame, no input.
-    ImGui::SetNextWindowPos(ImVec2(50, 568), ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(ImVec2(700, 30), ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kResultStrip.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kResultStrip.size, ImGuiCond_Always);
     ImGui::Begin("Result", nullptr,
                  kPanelWindowFlags | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoInputs |
                      ImGuiWindowFlags_NoFocusOnAppearing | ImGuiWindowFlags_NoBringToFrontOnFocus);

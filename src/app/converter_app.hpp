@@ -5,6 +5,7 @@
 
 #include "background_conversion.hpp"
 #include "conversion_modes.hpp"
+#include "window_batch.hpp"
 #include "desktop/desktop_services.hpp"
 #include "desktop/file_drop.hpp"
 #include "panels/panel_keyboard.hpp"
@@ -36,8 +37,11 @@ public:
     // is dropped (a cancelled conversion leaves no file and the target as it was).
     void cancelConversion();
     // A drop onto the window: fills the active panel's source field and returns true, or tells
-    // the user in the window why not and returns false. Called between frames.
+    // the user in the window why not and returns false. Several files or a folder become a batch.
+    // Called between frames.
     bool takeFileDrop(const FileDrop& drop);
+    // While a batch's files are being listed, frames go on to show how far it got.
+    bool listingBatch() const { return batch.listing(); }
 
     // The last conversion's result line: what it wrote, or why it wrote nothing; empty before the first.
     const std::string& resultLine() const { return lastResult; }
@@ -62,6 +66,8 @@ public:
     PreviewPanel preview;
     // Set by the frame loop: a drag that could be dropped is over the window.
     bool dragOver = false;
+    // Many files at once: what a drop of several files or a folder, or a typed folder, stands for.
+    WindowBatch batch;
 
 private:
     void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target);
@@ -73,6 +79,10 @@ private:
     // A message box; what the desktop cannot show appears as a notice in our window instead.
     void showBox(const MessageText& message);
     void drawDropHint();
+    // A source field that came to name a folder starts a batch; one that changed ends its batch.
+    void followSourceField();
+    bool takeBatchDrop(const FileDrop& drop);
+    void startBatch(int mode, const PathField& target);
 
     // Its destructor stops and joins the worker, also when the app goes with a conversion running.
     std::unique_ptr<BackgroundConversion> running;
@@ -81,4 +91,6 @@ private:
     std::string lastResult;
     bool modalDialogRan = false;
     bool dropTaken = false;
+    int seenPanel_ = -1;
+    std::string seenSource_;
 };

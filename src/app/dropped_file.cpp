@@ -3,9 +3,9 @@
 
 #include "converter_app.hpp"
 
-#include "codecs/image/image_decoder.hpp"
-#include "codecs/sound/sound_sniff.hpp"
+#include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
+#include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
 #include <imgui.h>
@@ -57,12 +57,10 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
     const std::string& path = drop.paths.front();
     std::error_code error;
     const std::filesystem::path file = fileSystemPath(path);
+    if (drop.paths.size() > 1 || std::filesystem::is_directory(file, error))
+        return takeBatchDrop(drop);
     if (!std::filesystem::exists(file, error)) {
         refuse("The dropped file no longer exists:\n" + path);
-        return false;
-    }
-    if (std::filesystem::is_directory(file, error)) {
-        refuse("A folder cannot be converted; drop a file instead:\n" + path);
         return false;
     }
     PathField& source = activePanel == 0 ? encryptSourcePath : decryptSourcePath;
@@ -72,19 +70,58 @@ bool ConverterApp::takeFileDrop(const FileDrop& drop)
     }
     // Only a regular file is opened to look at: opening a named pipe would wait for a writer.
     if (activePanel == 0 && std::filesystem::is_regular_file(file, error)) {
-        if (looksLikeImageFile(path))
+        const SourceMedia media = sniffSourceMedia(path);
+        if (media == SourceMedia::Image)
             encryptMode = 0;
-        else if (looksLikeSoundFile(path))
+        else if (media == SourceMedia::Sound)
             encryptMode = 1;
     }
     dropTaken = true;
-    if (drop.paths.size() > 1) {
-        const std::string text = std::to_string(drop.paths.size()) + " files were dropped; only the first one was taken:\n" +
-                                 path + "\nFor many files at once, use the command-line converter, orvantis-kelmrane-convert.";
-        std::fprintf(stderr, "drop: %s\n", text.c_str());
-        postWindowNotice(kNoticeCaption, text, "", MessageKind::Information);
-    }
     return true;
+}
+
+bool ConverterApp::takeBatchDrop(const FileDrop& drop)
+{
+    // The field shows the dropped folder, or the folder of the first dropped file; the count
+    // stands beside it.
+    const std::filesystem::path first = fileSystemPath(drop.paths.front()).lexically_normal();
+    const bool oneFolder = drop.paths.size() == 1;
+    const std::string place = oneFolder ? drop.paths.front() : first.parent_path().u8string();
+    PathField& source = activePanel == 0 ? encryptSourcePath : decryptSourcePath;
+    if (!setPathText(source, place)) {
+        refuse("The dropped files' folder path is too long (more than 254 bytes).");
+        return false;
+    }
+    preview.stopPlaying();
+    batch.list(activePanel, drop.paths, place);
+    std::fprintf(stderr, "drop: %zu %s as a batch\n", drop.paths.size(), oneFolder ? "folder" : "items");
+    dropTaken = true;
+    return true;
+}
+
+void ConverterApp::followSourceField()
+{
+    const std::string text = pathText(activePanel == 0 ? encryptSourcePath : decryptSourcePath);
+    if (batch.active() && !batch.belongsTo(activePanel, text))
+        batch.clear();
+    if (text == seenSource_ && activePanel == seenPanel_)
+        return;
+    seenSource_ = text;
+    seenPanel_ = activePanel;
+    std::error_code error;
+    if (!batch.active() && !text.empty() && std::filesystem::is_directory(fileSystemPath(text), error)) {
+        preview.stopPlaying();
+        batch.list(activePanel, {text}, text);
+    }
+}
+
+void ConverterApp::startBatch(int mode, const PathField& target)
+{
+    if (converting())
+        return;
+    preview.stopPlaying();
+    if (const std::optional<BatchOutcome> refused = batch.start(mode, pathText(target)))
+        lastResult = refused->line;
 }
 
 void ConverterApp::drawDropHint()
@@ -101,8 +138,10 @@ void ConverterApp::drawDropHint()
     ImDrawList* drawList = ImGui::GetForegroundDrawList();
     const ImU32 colour = converting() ? IM_COL32(200, 80, 80, 255) : IM_COL32(90, 200, 120, 255);
     if (!converting())
-        drawList->AddRect(ImVec2(46, 146), ImVec2(654, 234), colour, 0.0f, 0, 3.0f);
+        drawList->AddRect(ImVec2(kSourceBox.position.x - kDropOutlineMargin, kSourceBox.position.y - kDropOutlineMargin),
+                          ImVec2(kSourceBox.end().x + kDropOutlineMargin, kSourceBox.end().y + kDropOutlineMargin),
+                          colour, 0.0f, 0, 3.0f);
     const char* hint = converting() ? "A conversion is running: a drop is not taken now."
                                     : "Drop here to put the file into the source field.";
-    drawList->AddText(ImVec2(50, 574), colour, hint);
+    drawList->AddText(kDropHintPosition, colour, hint);
 }

@@ -2,6 +2,7 @@
 
 #include "converter_app.hpp"
 #include "display_check.hpp"
+#include "datafiles/sound_format_table.hpp"
 #include "desktop/file_drop.hpp"
 #include "frame_pacing.hpp"
 #include "quiet_window_creation.hpp"
@@ -9,6 +10,7 @@
 #include "imgui_sfml/imgui_sfml.hpp"
 #include "io/stop_signals.hpp"
 #include "window_icon.hpp"
+#include "panels/window_layout.hpp"
 
 #include <imgui.h>
 
@@ -46,11 +48,12 @@ int runProgram(int, char**)
         return 1;
     }
 
+    registerSoundFormatsAtStartUp();
     // Window, binding, state, clock: ConverterApp styles the context that Init creates.
     sf::RenderWindow window;
     {
         const QuietWindowCreation quiet;
-        window.create(sf::VideoMode(800, 600, 32), "Orvantis-Kelmrane", sf::Style::Titlebar | sf::Style::Close,
+        window.create(sf::VideoMode(kWindowWidth, kWindowHeight, 32), "Orvantis-Kelmrane", sf::Style::Titlebar | sf::Style::Close,
                       sf::ContextSettings());
     }
     centreOnDesktop(window);
@@ -91,7 +94,8 @@ int runProgram(int, char**)
             pollFileDrops(drops, [&app](const FileDrop& drop) { return app.takeFileDrop(drop); });
         app.dragOver = drag.dragOver;
         const sf::Time now = uptime.getElapsedTime();
-        if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.preview.wantsFrame())
+        if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.listingBatch() ||
+            app.preview.wantsFrame())
             lastActivity = now;
         const sf::Time nextChange = app.preview.playing() ? std::min(kMovingFrameTime, cursorChange) : cursorChange;
         if (!frameDue(now - lastFrame, now - lastActivity, nextChange)) {

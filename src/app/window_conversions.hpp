@@ -5,7 +5,7 @@
 // window shows the report once they end.
 
 #include "datafiles/conversion_progress.hpp"
-#include "datafiles/image_data.hpp"
+#include "datafiles/conversion_report.hpp"
 
 #include "desktop/desktop_services.hpp"
 
@@ -18,21 +18,20 @@ struct MessageText {
     MessageKind kind;
 };
 
-struct ConversionReport {
+struct WindowReport {
     std::optional<MessageText> box;  // image conversions, unless cancelled
     // What was written ("hero.dat: 4096 × 4096, 64.0 MiB, in 0.34 s"), or why nothing was.
     std::string line;
 };
 
 // Progress counts image rows or sound samples; a cancel request stops them at their next block.
-ConversionReport convertImageToData(const std::string& source, const std::string& target, ConversionProgress& progress);
-ConversionReport convertDataToImage(const std::string& source, const std::string& target, ConversionProgress& progress);
-ConversionReport convertAudioToData(const std::string& source, const std::string& target, ConversionProgress& progress);
-ConversionReport convertDataToAudio(const std::string& source, const std::string& target, ConversionProgress& progress);
+WindowReport convertImageToData(const std::string& source, const std::string& target, ConversionProgress& progress);
+WindowReport convertDataToImage(const std::string& source, const std::string& target, ConversionProgress& progress);
+WindowReport convertAudioToData(const std::string& source, const std::string& target, ConversionProgress& progress);
+WindowReport convertDataToAudio(const std::string& source, const std::string& target, ConversionProgress& progress);
+
+// What the window shows of a conversion's report.
+WindowReport windowReport(const ConversionReport& report);
 
 // The one place an image outcome becomes a message box.
 MessageText imageOutcomeBox(ImageOutcome outcome);
-
-// The line of a conversion that was stopped, or that failed for a reason of its own.
-std::string cancelledLine(const std::string& title);
-std::string failedLine(const std::string& title, const std::string& why);

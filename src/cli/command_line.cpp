@@ -1,11 +1,7 @@
 #include "command_line.hpp"
 
+#include "batch/batch_targets.hpp"
 #include "codecs/image/image_encoder.hpp"
-#include "datafiles/target_file.hpp"
-
-#include <filesystem>
-#include <map>
-#include <set>
 
 const char* const kUsage =
     "Usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
@@ -108,33 +104,6 @@ std::string qualityMisfit(const ConvertRequest& request)
     for (const Conversion& conversion : request.conversions)
         if (!imageTargetTakesQuality(conversion.target))
             return "--quality goes with a .webp or .jpg target, not " + conversion.target;
-    return {};
-}
-
-// DIR/<name without its last extension>.<ext>
-std::string batchTarget(const std::string& outDir, const std::string& file, const std::string& extension)
-{
-    std::filesystem::path name = fileSystemPath(file).filename().replace_extension();
-    name += fileSystemPath("." + extension);
-    return (fileSystemPath(outDir) / name).u8string();
-}
-
-// Two conversions writing one file, or one writing over another's source, would lose data
-// whatever order they ran in: refuse the whole run before anything is written.
-std::string findClash(const std::vector<Conversion>& conversions)
-{
-    std::map<std::filesystem::path, std::string> targets;
-    std::set<std::filesystem::path> sources;
-    for (const Conversion& conversion : conversions)
-        sources.insert(fileSystemPath(conversion.source).lexically_normal());
-    for (const Conversion& conversion : conversions) {
-        const std::filesystem::path target = fileSystemPath(conversion.target).lexically_normal();
-        const auto [existing, inserted] = targets.emplace(target, conversion.source);
-        if (!inserted)
-            return conversion.target + " would be written from both " + existing->second + " and " + conversion.source;
-        if (sources.count(target))
-            return conversion.target + " is the target of " + conversion.source + " and also a source";
-    }
     return {};
 }
 
@@ -247,7 +216,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             return usageError("--ext goes with --out-dir");
         if (files.size() != 2)
             return usageError("give one SOURCE and one TARGET, or --out-dir DIR and the files");
-        request.conversions.push_back({files[0], files[1]});
+        request.conversions.push_back({files[0], files[1], request.kind});
     } else {
         if (outDir.empty())
             return usageError("--out-dir needs a folder");
@@ -262,7 +231,7 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             return usageError("--ext needs an extension without a folder separator");
         request.outDir = outDir;
         for (const std::string& file : files)
-            request.conversions.push_back({file, batchTarget(outDir, file, extension)});
+            request.conversions.push_back({file, batchTarget(outDir, file, extension), request.kind});
     }
 
     if (const std::string misfit = qualityMisfit(request); !misfit.empty())

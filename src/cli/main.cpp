@@ -2,7 +2,7 @@
 // what the window's preview says of a file.
 // Needs no display and no sound device.
 
-#include "batch.hpp"
+#include "batch_output.hpp"
 #include "command_line.hpp"
 #include "file_info.hpp"
 #include "version.hpp"

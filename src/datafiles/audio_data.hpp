@@ -10,8 +10,8 @@
 #include <string>
 
 enum class AudioOutcome {
-    Encrypted,          // data file written
-    Decrypted,          // sound file written
+    DataWritten,        // data file written
+    SoundWritten,       // sound file written
     SourceNotReadable,  // source missing, not a regular file, or cannot be opened or read
     SourceNotAudio,     // Audio to Data: not a WAV, Ogg Vorbis, FLAC, MP3 or Opus file we can decode, a
                         // fault the decoder reports, or an MP3 whose rate or channels change part way

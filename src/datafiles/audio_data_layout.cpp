@@ -1,10 +1,15 @@
 #include "audio_data_layout.hpp"
 
 #include "audio_data.hpp"
+#include "io/open_file.hpp"
 #include "target_file.hpp"
+#include "written_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 
 namespace {
@@ -35,9 +40,35 @@ bool isRegularFile(const std::string& path)
     return std::filesystem::is_regular_file(fileSystemPath(path), error);
 }
 
-AudioOutcome finishAudioConversion(AudioOutcome outcome, AudioOutcome success, const std::string& temporary,
-                                   const std::string& target)
+namespace {
+
+// Learnt from the finished temporary file while it is still ours: its length, and the header the
+// decoder that wrote it chose (FLAC's, Ogg Vorbis' and the others' each write their own).
+bool learnWritten(const std::string& temporary, AudioOutcome success, WrittenFile& written)
 {
+    const FileHandle file = openFile(temporary, "rb");
+    const std::optional<std::uint64_t> length = file ? fileLength(file.get()) : std::nullopt;
+    if (!length)
+        return false;
+    written.bytes = *length;
+    if (success != AudioOutcome::DataWritten)
+        return true;
+    unsigned char header[OK_DATA_HEADER_BYTES];
+    ok_data_audio audio{};
+    if (!readExactly(file.get(), header, sizeof header) || ok_data_audio_header(header, &audio) != OK_DATA_OK)
+        return false;
+    ok_data_audio_fit_length(&audio, *length);
+    written = {WrittenKind::AudioData, 0, 0, audio.sample_rate, audio.channel_count, audio.sample_count, *length};
+    return true;
+}
+
+}  // namespace
+
+AudioOutcome finishAudioConversion(AudioOutcome outcome, AudioOutcome success, const std::string& temporary,
+                                   const std::string& target, WrittenFile* written)
+{
+    if (outcome == success && written && !learnWritten(temporary, success, *written))
+        outcome = AudioOutcome::TargetNotWritable;
     if (outcome != success) {
         removeTemporary(temporary);
         return outcome;

@@ -25,8 +25,11 @@ void swapUnlessLittleEndian(std::int16_t* samples, std::uint64_t count);
 bool isRegularFile(const std::string& path);
 
 enum class AudioOutcome;
+struct WrittenFile;
 
 // The conversion writes to a temporary file beside the target, which replaces the target only once
-// it is complete; every other ending removes it.
+// it is complete; every other ending removes it. `written`, when given, takes the finished file's
+// length, and for a data file the header its conversion put there; a sound's rate, channels and
+// samples are its conversion's to fill in.
 AudioOutcome finishAudioConversion(AudioOutcome outcome, AudioOutcome success, const std::string& temporary,
-                                   const std::string& target);
+                                   const std::string& target, WrittenFile* written = nullptr);

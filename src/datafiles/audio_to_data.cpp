@@ -1,14 +1,13 @@
 #include "audio_data.hpp"
 
 #include "audio_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
 #include "decode_split.hpp"
-#include "flac_to_data.hpp"
-#include "opus_to_data.hpp"
-#include "vorbis_to_data.hpp"
+#include "sound_format_table.hpp"
 #include "sound_file_reader.hpp"
 #include "target_file.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -27,8 +26,7 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
         return AudioOutcome::TargetNotWritable;
 
     unsigned char header[kAudioHeaderBytes];
-    putU32le(header, input.sampleRate());
-    putU32le(header + 4, input.channelCount());
+    ok_data_make_audio_header(input.sampleRate(), input.channelCount(), header);
     bool written = std::fwrite(header, 1, sizeof header, output.get()) == sizeof header;
 
     const std::uint64_t sampleCount = input.sampleCount();
@@ -50,7 +48,7 @@ AudioOutcome writeDataFile(SoundFileReader& input, const std::string& path, Conv
         remaining -= count;
         reportDone(progress, sampleCount - remaining);
     }
-    return written && std::fclose(output.release()) == 0 ? AudioOutcome::Encrypted : AudioOutcome::TargetNotWritable;
+    return written && std::fclose(output.release()) == 0 ? AudioOutcome::DataWritten : AudioOutcome::TargetNotWritable;
 }
 
 AudioOutcome soundToData(SoundFileReader& source, const std::string& target, std::string& temporary,
@@ -86,25 +84,18 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
     return audioFileToData(source, target, progress, defaultDecodeSplit());
 }
 
-AudioOutcome audioFileToDataWithShortfall(const std::string& source, const std::string& target,
-                                          ConversionProgress* progress, SoundShortfall& shortfall)
-{
-    return audioFileToData(source, target, progress, defaultDecodeSplit(), &shortfall);
-}
-
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split, SoundShortfall* shortfall)
+                             const DecodeSplit& split, WrittenFile* written, SoundShortfall* shortfall)
 {
     if (!isRegularFile(source) || !openFile(source, "rb"))
         return AudioOutcome::SourceNotReadable;
     std::string temporary;
     AudioOutcome outcome;
     SoundShortfall cut;
-    std::optional<AudioOutcome> decoded = flacFileToData(source, target, temporary, progress, split, cut);
-    if (!decoded)
-        decoded = vorbisFileToData(source, target, temporary, progress, split, cut);
-    if (!decoded)
-        decoded = opusFileToData(source, target, temporary, progress, split);
+    const SoundFormat* format = soundFormatOf(sniffSoundFile(source));
+    std::optional<AudioOutcome> decoded;
+    if (format && format->segmentedToData)
+        decoded = format->segmentedToData(source, target, temporary, progress, split, cut);
     if (decoded) {
         outcome = *decoded;
     } else {
@@ -118,5 +109,5 @@ AudioOutcome audioFileToData(const std::string& source, const std::string& targe
         *shortfall = cut;
     if (temporary.empty())
         return outcome;
-    return finishAudioConversion(outcome, AudioOutcome::Encrypted, temporary, target);
+    return finishAudioConversion(outcome, AudioOutcome::DataWritten, temporary, target, written);
 }

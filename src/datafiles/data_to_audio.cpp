@@ -5,10 +5,11 @@
 #include "data_to_flac.hpp"
 #include "decode_split.hpp"
 #include "codecs/sound/file_input_stream.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/sfml_file_name.hpp"
 #include "codecs/sound/sound_formats.hpp"
-#include "codecs/sound/wav_writer.hpp"
+#include "codecs/sound/wav_encode.hpp"
+#include "sound_format_table.hpp"
 #include "target_file.hpp"
 
 #include "orvantis_kelmrane/data_file.h"
@@ -17,7 +18,6 @@
 #include <SFML/Audio/OutputSoundFile.hpp>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <fstream>
 #include <optional>
@@ -42,14 +42,6 @@ bool readSamples(std::ifstream& input, std::vector<std::int16_t>& block, std::ui
     return true;
 }
 
-std::string lowerCaseExtension(const std::string& path)
-{
-    std::string extension = extensionAsSfmlSeesIt(path);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
-}
-
 // Hands the data file's samples to a writer block by block, with progress and cancel between
 // blocks; writeBlock(samples, count) returns false when the write failed.
 template <typename WriteBlock>
@@ -69,7 +61,7 @@ AudioOutcome streamSamples(std::ifstream& input, std::uint32_t channelCount, std
         remaining -= count;
         reportDone(progress, sampleCount - remaining);
     }
-    return AudioOutcome::Decrypted;
+    return AudioOutcome::SoundWritten;
 }
 
 AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::uint32_t sampleRate,
@@ -85,9 +77,9 @@ AudioOutcome writeWavFile(std::ifstream& input, const std::string& path, std::ui
         return writeWavSamples(output, samples, count);
     };
     const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
-    if (outcome != AudioOutcome::Decrypted)
+    if (outcome != AudioOutcome::SoundWritten)
         return outcome;
-    return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::Decrypted
+    return finishWav(output) && std::fclose(file.release()) == 0 ? AudioOutcome::SoundWritten
                                                               : AudioOutcome::TargetNotWritable;
 }
 
@@ -116,11 +108,11 @@ AudioOutcome writeFlacFile(std::ifstream& input, const std::string& path, std::u
         return encoder.write(samples, count);
     };
     const AudioOutcome outcome = streamSamples(input, channelCount, sampleCount, progress, writeBlock);
-    if (outcome != AudioOutcome::Decrypted)
+    if (outcome != AudioOutcome::SoundWritten)
         return outcome;
     if (!encoder.finish() || std::fclose(file.release()) != 0)
         return AudioOutcome::TargetNotWritable;
-    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
+    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::SoundWritten
                                                                       : AudioOutcome::TargetNotWritable;
 }
 
@@ -146,12 +138,12 @@ AudioOutcome writeSfmlSoundFile(std::ifstream& input, const std::string& path, s
     if (!name || !openFile(path, "wb"))
         return AudioOutcome::TargetNotWritable;
     const AudioOutcome outcome = writeWithSfml(input, name->narrow, sampleRate, channelCount, sampleCount, progress);
-    const bool written = outcome == AudioOutcome::Decrypted;
+    const bool written = outcome == AudioOutcome::SoundWritten;
     if (!settleSfmlFile(*name, path, written))
         return AudioOutcome::TargetNotWritable;
     if (!written)
         return outcome;
-    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::Decrypted
+    return soundFileHolds(path, sampleRate, channelCount, sampleCount) ? AudioOutcome::SoundWritten
                                                                       : AudioOutcome::TargetNotWritable;
 }
 
@@ -163,7 +155,7 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
 }
 
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split)
+                             const DecodeSplit& split, WrittenFile* written)
 {
     registerSoundFormats();
     std::ifstream input;
@@ -194,22 +186,28 @@ AudioOutcome dataToAudioFile(const std::string& source, const std::string& targe
     if (!targetIsWritable(target))
         return AudioOutcome::TargetNotWritable;
 
+    const SoundFormat* format = soundFormatWrittenAs(target);
+    const SoundWriter writer = format ? format->writer : SoundWriter::None;
+    if (writer == SoundWriter::None)
+        return AudioOutcome::TargetNotWritable;
+
+    if (written)
+        *written = {WrittenKind::Sound, 0, 0, sampleRate, channelCount, wholeFrameSamples, 0};
     const std::string temporary = temporaryPathBeside(target);
-    const std::string extension = lowerCaseExtension(target);
     const std::uint64_t frameCount = wholeFrameSamples / channelCount;
     const unsigned flacSegments = flacSegmentsFor(frameCount, split.segments, split.minSegmentFrames);
-    if (extension == ".flac" && flacSegments > 1) {
+    if (writer == SoundWriter::OurFlac && flacSegments > 1) {
         input.close();
         AudioOutcome outcome = writeFlacInSegments({source, sampleRate, channelCount, frameCount}, temporary, target,
                                                    flacSegments, progress);
-        if (outcome == AudioOutcome::Decrypted && !soundFileHolds(temporary, sampleRate, channelCount, wholeFrameSamples))
+        if (outcome == AudioOutcome::SoundWritten && !soundFileHolds(temporary, sampleRate, channelCount, wholeFrameSamples))
             outcome = AudioOutcome::TargetNotWritable;
-        return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
+        return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
     }
     const AudioOutcome outcome =
-        extension == ".wav"    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
-        : extension == ".flac" ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
-                               : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
+        writer == SoundWriter::OurWav    ? writeWavFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+        : writer == SoundWriter::OurFlac ? writeFlacFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress)
+                                         : writeSfmlSoundFile(input, temporary, sampleRate, channelCount, wholeFrameSamples, progress);
     input.close();
-    return finishAudioConversion(outcome, AudioOutcome::Decrypted, temporary, target);
+    return finishAudioConversion(outcome, AudioOutcome::SoundWritten, temporary, target, written);
 }

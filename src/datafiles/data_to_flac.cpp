@@ -2,7 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/flac_encoder.hpp"
+#include "codecs/sound/flac_encode_libflac.hpp"
 #include "codecs/sound/flac_frames.hpp"
 #include "codecs/sound/md5.hpp"
 #include "segmented_decode.hpp"
@@ -171,5 +171,5 @@ AudioOutcome writeFlacInSegments(const DataRecording& recording, const std::stri
         return AudioOutcome::Cancelled;
     if (failed != results.end() && failed->end == SegmentEnd::SourceShort)
         return AudioOutcome::SourceNotReadable;
-    return joined ? AudioOutcome::Decrypted : AudioOutcome::TargetNotWritable;
+    return joined ? AudioOutcome::SoundWritten : AudioOutcome::TargetNotWritable;
 }

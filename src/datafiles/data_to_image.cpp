@@ -100,7 +100,7 @@ ImageOutcome dataToImageFile(const std::string& source, const std::string& targe
 }
 
 ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
-                                 ConversionProgress* progress)
+                                 ConversionProgress* progress, WrittenFile* written)
 {
     const FileHandle in = openFile(source, "rb");
     if (!in)
@@ -130,6 +130,7 @@ ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::str
     PixelRows rows(in.get(), width, height, options, progress);
     const bool encoded = encoder->encode(out.get(), width, height, std::ref(rows),
                                            EncoderChoices{options.quality, options.effort});
+    const std::uint64_t bytes = std::fflush(out.get()) == 0 ? fileLength(out.get()).value_or(0) : 0;
     // Closing flushes the last bytes: a full disk may show only here.
     const bool closed = std::fclose(out.release()) == 0;
     if (!encoded || !closed) {
@@ -137,5 +138,9 @@ ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::str
         return rows.cancelled() ? ImageOutcome::Cancelled : ImageOutcome::ImageNotSaved;
     }
     reportDone(progress, height);
-    return replaceTarget(temporary, target) ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
+    if (!replaceTarget(temporary, target))
+        return ImageOutcome::ImageNotSaved;
+    if (written)
+        *written = {WrittenKind::Image, width, height, 0, 0, 0, bytes};
+    return ImageOutcome::ImageWritten;
 }

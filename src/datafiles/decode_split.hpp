@@ -7,6 +7,7 @@
 // Opus's segments differ from one decoder's by at most a step (see opus_to_data.hpp).
 
 #include "audio_data.hpp"
+#include "written_file.hpp"
 
 #include <cstdint>
 #include <string>
@@ -23,9 +24,11 @@ struct DecodeSplit {
 // One segment per core, none shorter than a few seconds of sound.
 DecodeSplit defaultDecodeSplit();
 
-// audioFileToData with a split of its own, as the tests force one on short files.
+// audioFileToData with a split of its own, as the tests force one on short files; `written`, when
+// given, takes what a successful conversion wrote.
 AudioOutcome audioFileToData(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split, SoundShortfall* shortfall = nullptr);
+                             const DecodeSplit& split, WrittenFile* written = nullptr,
+                             SoundShortfall* shortfall = nullptr);
 // dataToAudioFile with a split of its own, which FLAC's encoding takes in whole blocks of frames.
 AudioOutcome dataToAudioFile(const std::string& source, const std::string& target, ConversionProgress* progress,
-                             const DecodeSplit& split);
+                             const DecodeSplit& split, WrittenFile* written = nullptr);

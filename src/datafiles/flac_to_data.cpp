@@ -2,7 +2,7 @@
 
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/flac_decoder.hpp"
+#include "codecs/sound/flac_decode_libflac.hpp"
 #include "codecs/sound/md5.hpp"
 #include "segmented_decode.hpp"
 #include "target_file.hpp"
@@ -83,7 +83,7 @@ std::optional<AudioOutcome> flacFileToData(const std::string& source, const std:
             return AudioOutcome::Cancelled;
         // A mismatch is left to the sequential decode to confirm, so that both ways give one answer.
         if (end == SegmentEnd::Done && (!checkMd5 || samplesMatchMd5(temporary, sampleCount, format.md5)))
-            return AudioOutcome::Encrypted;
+            return AudioOutcome::DataWritten;
         // Whatever the segments wrote goes.
         if (!writeDataHeader(temporary, format.sampleRate, format.channelCount))
             return AudioOutcome::TargetNotWritable;

@@ -3,15 +3,16 @@
 // decoded pixels as 8-bit RGBA, rows top to bottom, no padding. No magic number, no checksum.
 
 #include "conversion_progress.hpp"
+#include "written_file.hpp"
 
 #include <string>
 
 enum class ImageOutcome {
-    Encrypted,          // data file written
+    DataWritten,        // data file written
     SourceNotImage,     // Image to Data: source missing or not decodable
     SourceTooLarge,     // Image to Data: width x height x 4 beyond 32 bits, or beyond the memory
     TargetNotWritable,  // Image to Data: target not writable, or a write, the close or the rename failed
-    Decrypted,          // image file written
+    ImageWritten,       // image file written
     DataNotReadable,    // Data to Image: source cannot be opened
     HeaderTooLarge,     // Data to Image: width x height x 4 does not fit in 32 bits
     ImageNotSaved,      // Data to Image: target not writable, no encoder for the extension, width or
@@ -36,12 +37,13 @@ bool imageTargetTakesQuality(const std::string& target);
 // Whether the target's extension names a format written with an effort (WebP).
 bool imageTargetTakesEffort(const std::string& target);
 
-// Progress counts image rows; a cancel request is honoured between blocks of rows.
+// Progress counts image rows; a cancel request is honoured between blocks of rows. `written`, when
+// given, takes what a successful conversion wrote.
 ImageOutcome imageFileToData(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);
 ImageOutcome dataToImageFile(const std::string& source, const std::string& target,
                              ConversionProgress* progress = nullptr);
 ImageOutcome imageFileToDataWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
-                                 ConversionProgress* progress = nullptr);
+                                 ConversionProgress* progress = nullptr, WrittenFile* written = nullptr);
 ImageOutcome dataToImageFileWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
-                                 ConversionProgress* progress = nullptr);
+                                 ConversionProgress* progress = nullptr, WrittenFile* written = nullptr);

@@ -4,10 +4,12 @@
 #include "codecs/image/image_decoder.hpp"
 #include "io/open_file.hpp"
 #include "image_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "target_file.hpp"
 
+#include "orvantis_kelmrane/data_file.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <future>
@@ -62,8 +64,7 @@ public:
         if (!out_)
             return fail(ImageOutcome::TargetNotWritable);
         unsigned char header[kImageHeaderBytes];
-        putU32le(header, width);
-        putU32le(header + 4, height);
+        ok_data_make_image_header(width, height, header);
         reportTotal(progress_, height);
         return std::fwrite(header, 1, kImageHeaderBytes, out_.get()) == kImageHeaderBytes ||
                fail(ImageOutcome::TargetNotWritable);
@@ -99,15 +100,21 @@ public:
     // Writes what is left and closes the file; the outcome of the whole conversion.
     ImageOutcome finish()
     {
-        if (outcome_ != ImageOutcome::Encrypted)
+        if (outcome_ != ImageOutcome::DataWritten)
             return outcome_;
         if (rowsDone_ != height_ || !flush() || !lastWriteSucceeded())
             return ImageOutcome::TargetNotWritable;
         // Closing flushes the last bytes: a full disk may show only here.
-        return std::fclose(out_.release()) == 0 ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
+        return std::fclose(out_.release()) == 0 ? ImageOutcome::DataWritten : ImageOutcome::TargetNotWritable;
     }
 
     ImageOutcome outcome() const { return outcome_; }
+
+    WrittenFile written() const
+    {
+        const auto width = static_cast<std::uint32_t>(rowBytes_ / 4);
+        return {WrittenKind::ImageData, width, height_, 0, 0, 0, kImageHeaderBytes + rowBytes_ * height_};
+    }
 
 private:
     bool fail(ImageOutcome outcome)
@@ -131,20 +138,27 @@ private:
         std::swap(block_, blockBeingWritten_);
         const unsigned char* data = blockBeingWritten_.data() + (lowest_ - blockFirst_) * rowBytes_;
         std::FILE* file = out_.get();
+        // errno is the writing thread's own: a failed write hands it over (a full disk), 0 when written.
         const auto write = [=] {
-            return (!seek || seekFile(file, offset)) && std::fwrite(data, 1, bytes, file) == bytes;
+            const bool written = (!seek || seekFile(file, offset)) && std::fwrite(data, 1, bytes, file) == bytes;
+            return written ? 0 : errno;
         };
         try {
             pendingWrite_ = std::async(std::launch::async, write);
         } catch (const std::system_error&) {
-            return write();  // no thread to be had: written here instead
+            return write() == 0;  // no thread to be had: written here instead
         }
         return true;
     }
 
     bool lastWriteSucceeded()
     {
-        return !pendingWrite_.valid() || pendingWrite_.get();
+        if (!pendingWrite_.valid())
+            return true;
+        const int error = pendingWrite_.get();
+        if (error != 0)
+            errno = error;
+        return error == 0;
     }
 
     std::string target_;
@@ -152,13 +166,13 @@ private:
     ConversionProgress* progress_;
     ImageDataOptions options_;
     FileHandle out_;
-    ImageOutcome outcome_ = ImageOutcome::Encrypted;
+    ImageOutcome outcome_ = ImageOutcome::DataWritten;
     std::uint32_t height_ = 0;
     std::uint64_t rowBytes_ = 0;
     std::uint32_t blockRows_ = 1;
     std::vector<unsigned char> block_;
     std::vector<unsigned char> blockBeingWritten_;
-    std::future<bool> pendingWrite_;
+    std::future<int> pendingWrite_;
     std::uint32_t blockFirst_ = 0;
     std::uint32_t lowest_ = 0;
     std::uint32_t highest_ = 0;
@@ -168,11 +182,16 @@ private:
 };
 
 ImageOutcome decodeInto(const std::string& source, const std::string& target, const std::string& temporary,
-                        ConversionProgress* progress, const ImageDataOptions& options)
+                        ConversionProgress* progress, const ImageDataOptions& options, WrittenFile* written)
 {
     DataFileWriter writer(target, temporary, progress, options);
     switch (decodeImageFile(source, writer)) {
-    case DecodeResult::Decoded: return writer.finish();
+    case DecodeResult::Decoded: {
+        const ImageOutcome outcome = writer.finish();
+        if (written && outcome == ImageOutcome::DataWritten)
+            *written = writer.written();
+        return outcome;
+    }
     case DecodeResult::NotDecodable: return ImageOutcome::SourceNotImage;
     case DecodeResult::TooLarge: return ImageOutcome::SourceTooLarge;
     case DecodeResult::Stopped: break;
@@ -188,18 +207,18 @@ ImageOutcome imageFileToData(const std::string& source, const std::string& targe
 }
 
 ImageOutcome imageFileToDataWith(const ImageDataOptions& options, const std::string& source, const std::string& target,
-                                 ConversionProgress* progress)
+                                 ConversionProgress* progress, WrittenFile* written)
 {
     const std::string temporary = temporaryPathBeside(target);
     ImageOutcome outcome = ImageOutcome::SourceTooLarge;
     try {
-        outcome = decodeInto(source, target, temporary, progress, options);
+        outcome = decodeInto(source, target, temporary, progress, options, written);
     } catch (const std::bad_alloc&) {
         // The decoders' buffers and the writer's block: an image this machine cannot hold.
     }
-    if (outcome != ImageOutcome::Encrypted) {
+    if (outcome != ImageOutcome::DataWritten) {
         removeTemporary(temporary);
         return outcome;
     }
-    return replaceTarget(temporary, target) ? ImageOutcome::Encrypted : ImageOutcome::TargetNotWritable;
+    return replaceTarget(temporary, target) ? ImageOutcome::DataWritten : ImageOutcome::TargetNotWritable;
 }

@@ -134,7 +134,7 @@ std::uint64_t opusSegmentCount(std::uint64_t frameCount, std::uint64_t segmentFr
 
 std::optional<AudioOutcome> opusFileToData(const std::string& source, const std::string& target,
                                            std::string& temporary, ConversionProgress* progress,
-                                           const DecodeSplit& split)
+                                           const DecodeSplit& split, SoundShortfall&)
 {
     const FileHandle file = openFile(source, "rb");
     OpusDecoder decoder;

@@ -18,7 +18,7 @@
 // the rest), split.segments decoded at once. temporary names the file written, once there is one.
 std::optional<AudioOutcome> opusFileToData(const std::string& source, const std::string& target,
                                            std::string& temporary, ConversionProgress* progress,
-                                           const DecodeSplit& split);
+                                           const DecodeSplit& split, SoundShortfall&);
 
 // How many segments of segmentFrames a recording of frameCount frames is cut into.
 std::uint64_t opusSegmentCount(std::uint64_t frameCount, std::uint64_t segmentFrames);

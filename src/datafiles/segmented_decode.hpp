@@ -4,10 +4,11 @@
 
 #include "audio_data.hpp"
 #include "audio_data_layout.hpp"
-#include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"
 #include "codecs/sound/md5.hpp"
 #include "decode_split.hpp"
+
+#include "orvantis_kelmrane/data_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -140,8 +141,7 @@ inline bool writeDataHeader(const std::string& path, std::uint32_t sampleRate, s
 {
     FileHandle file = openFile(path, "wb");
     unsigned char header[kAudioHeaderBytes];
-    putU32le(header, sampleRate);
-    putU32le(header + 4, channelCount);
+    ok_data_make_audio_header(sampleRate, channelCount, header);
     return file && std::fwrite(header, 1, sizeof header, file.get()) == sizeof header &&
            std::fclose(file.release()) == 0;
 }
@@ -150,7 +150,7 @@ inline AudioOutcome outcomeOf(SegmentEnd end)
 {
     switch (end) {
     case SegmentEnd::Done:
-        return AudioOutcome::Encrypted;
+        return AudioOutcome::DataWritten;
     case SegmentEnd::Cancelled:
         return AudioOutcome::Cancelled;
     case SegmentEnd::WriteFailed:

@@ -3,6 +3,7 @@
 #include "codecs/sound/ogg_end.hpp"
 #include "codecs/sound/sound_formats.hpp"
 #include "codecs/sound/sound_sniff.hpp"
+#include "sound_format_table.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -19,7 +20,7 @@ bool SoundFileReader::open(const std::string& utf8Path)
         if (!start)
             return false;
         wavDataStart_ = *start;
-        formatName_ = "WAV";
+        formatName_ = soundFormatOf(SoundKind::Wav)->name;
         sampleRate_ = wav_.sampleRate;
         channelCount_ = wav_.channelCount;
         sampleCount_ = wav_.sampleCount;
@@ -28,7 +29,8 @@ bool SoundFileReader::open(const std::string& utf8Path)
     registerSoundFormats();
     stream_ = std::make_unique<FileInputStream>(file_.get());
     const SoundKind kind = sniffSound(*stream_);
-    formatName_ = soundKindName(kind);
+    const SoundFormat* format = soundFormatOf(kind);
+    formatName_ = format ? format->name : "sound";
     endMissing_ = (kind == SoundKind::OggVorbis || kind == SoundKind::OggOpus) && !oggEndsWithStreamEnd(file_.get());
     formatChanges_ = kind == SoundKind::Mp3 && mp3StreamChangesFormat(*stream_);
     sfml_ = std::make_unique<sf::InputSoundFile>();

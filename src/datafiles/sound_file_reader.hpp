@@ -4,7 +4,7 @@
 
 #include "codecs/sound/file_input_stream.hpp"
 #include "io/open_file.hpp"
-#include "codecs/sound/wav_reader.hpp"
+#include "codecs/sound/wav_decode.hpp"
 
 #include <SFML/Audio/InputSoundFile.hpp>
 

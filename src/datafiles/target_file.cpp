@@ -1,6 +1,7 @@
 #include "target_file.hpp"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <random>
@@ -91,6 +92,9 @@ bool replaceTarget(const std::string& temporary, const std::string& target)
 
 void removeTemporary(const std::string& temporary)
 {
+    // errno still tells why the write failed (a full disk) once the file is gone.
+    const int writeError = errno;
     std::error_code error;
     fs::remove(fileSystemPath(temporary), error);
+    errno = writeError;
 }

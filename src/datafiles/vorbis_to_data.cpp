@@ -3,7 +3,7 @@
 #include "audio_data_layout.hpp"
 #include "io/open_file.hpp"
 #include "codecs/sound/ogg_end.hpp"
-#include "codecs/sound/vorbis_decoder.hpp"
+#include "codecs/sound/vorbis_decode_libvorbisfile.hpp"
 #include "segmented_decode.hpp"
 #include "target_file.hpp"
 
@@ -62,7 +62,7 @@ std::optional<AudioOutcome> vorbisFileToData(const std::string& source, const st
         if (end == SegmentEnd::Cancelled)
             return AudioOutcome::Cancelled;
         if (end == SegmentEnd::Done)
-            return AudioOutcome::Encrypted;
+            return AudioOutcome::DataWritten;
         // Whatever the segments wrote goes.
         if (!writeDataHeader(temporary, decoder.sampleRate(), shape.channelCount))
             return AudioOutcome::TargetNotWritable;

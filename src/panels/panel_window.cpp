@@ -1,11 +1,13 @@
 #include "panel_window.hpp"
 
+#include "window_layout.hpp"
+
 namespace {
 
-void beginPanelWindow(const char* name, ImVec2 position, ImVec2 size)
+void beginPanelWindow(const char* name, const LayoutBox& box)
 {
-    ImGui::SetNextWindowSize(size, ImGuiCond_Always);
-    ImGui::SetNextWindowPos(position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(box.size, ImGuiCond_Always);
+    ImGui::SetNextWindowPos(box.position, ImGuiCond_Always, ImVec2(0, 0));
     ImGui::Begin(name, nullptr, kPanelWindowFlags);
 }
 
@@ -25,7 +27,7 @@ void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& ac
     PanelKeyboard& keyboard = fields.keyboard;
     keyboard.begin(readPanelKeys());
 
-    beginPanelWindow(text.sourceWindow, ImVec2(50, 150), ImVec2(600, 80));
+    beginPanelWindow(text.sourceWindow, kSourceBox);
     ImGui::Text("%s", text.sourceHeading);
     keyboard.beforeField(PanelStop::Source);
     ImGui::InputText("File Path", fields.source.data(), kPathFieldCapacity);
@@ -34,7 +36,7 @@ void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& ac
         actions.openFile();
     ImGui::End();
 
-    beginPanelWindow(text.targetWindow, ImVec2(50, 300), ImVec2(600, 80));
+    beginPanelWindow(text.targetWindow, kTargetBox);
     ImGui::Text("%s", text.targetHeading);
     keyboard.beforeField(PanelStop::Target);
     ImGui::InputText("File Path", fields.target.data(), kPathFieldCapacity);
@@ -42,7 +44,7 @@ void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& ac
     ImGui::End();
 
     keyboard.beforeWindow(PanelStop::Mode);
-    beginPanelWindow("Mode to Encrypt", ImVec2(50, 400), ImVec2(600, 40));
+    beginPanelWindow("Mode to Encrypt", kModeBox);
     ImGui::Combo("Convert From", &fields.mode, text.modes, 2, -1);
     if (keyboard.changeRequested())
         fields.mode = 1 - fields.mode;
@@ -50,8 +52,8 @@ void drawPanel(const PanelText& text, PanelFields fields, const PanelActions& ac
     ImGui::End();
 
     keyboard.beforeWindow(PanelStop::Run);
-    beginPanelWindow(text.buttonWindow, ImVec2(50, 500), ImVec2(600, 65));
-    const bool clicked = ImGui::Button(text.button, ImVec2(600, 50));
+    beginPanelWindow(text.buttonWindow, kButtonBox);
+    const bool clicked = ImGui::Button(text.button, kRunButtonSize);
     keyboard.highlight(PanelStop::Run);
     if (clicked || keyboard.runRequested())
         actions.run();

@@ -1,6 +1,7 @@
 #include "preview_panel.hpp"
 
 #include "panel_window.hpp"
+#include "window_layout.hpp"
 #include "preview/preview_text.hpp"
 
 #include <imgui.h>
@@ -10,11 +11,6 @@
 #include <string>
 
 namespace {
-
-// Right of the Option window (which ends at x 250) and above the panels (which start at y 150).
-const ImVec2 kPreviewPosition(258, 4);
-const ImVec2 kPreviewSize(538, 142);
-const ImVec2 kWaveformSize(200, 64);
 
 // Never takes the focus from the field being typed in, nor comes in front of anything; only its
 // Play button takes clicks.
@@ -80,8 +76,8 @@ void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathFie
     if (!state.reading && lines.empty())
         return;
 
-    ImGui::SetNextWindowPos(kPreviewPosition, ImGuiCond_Always, ImVec2(0, 0));
-    ImGui::SetNextWindowSize(kPreviewSize, ImGuiCond_Always);
+    ImGui::SetNextWindowPos(kPreviewBox.position, ImGuiCond_Always, ImVec2(0, 0));
+    ImGui::SetNextWindowSize(kPreviewBox.size, ImGuiCond_Always);
     ImGui::Begin("Preview", nullptr, kPreviewFlags);
     if (state.reading) {
         const int percent = state.total ? static_cast<int>(state.done * 100 / state.total) : 0;

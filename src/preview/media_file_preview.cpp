@@ -5,6 +5,7 @@
 #include "datafiles/image_data_layout.hpp"
 #include "datafiles/outcome_text.hpp"
 #include "datafiles/sound_file_reader.hpp"
+#include "datafiles/source_media.hpp"
 
 #include <algorithm>
 #include <new>
@@ -46,7 +47,6 @@ public:
     std::uint32_t height() const { return height_; }
     bool tooLarge() const { return tooLarge_; }
     bool cancelled() const { return cancelled_; }
-    bool started() const { return width_ != 0 || height_ != 0; }
     Thumbnail thumbnail() const { return filter_->finish(); }
 
 private:
@@ -70,6 +70,8 @@ constexpr const char* kTooLarge = "width x height x 4 is beyond 32 bits: Image t
 
 PreviewFacts previewMediaFile(const std::string& path, ConversionProgress* progress)
 {
+    if (sniffSourceMedia(path) == SourceMedia::Sound)
+        return previewSoundFile(path, progress);
     ThumbnailSink sink(progress);
     const char* format = nullptr;
     DecodeResult result = DecodeResult::NotDecodable;
@@ -96,13 +98,7 @@ PreviewFacts previewMediaFile(const std::string& path, ConversionProgress* progr
             facts.problem = kTooLarge;
         break;
     case DecodeResult::NotDecodable:
-        // TGA's weak signature may have matched a sound; otherwise the rest of the image is not
-        // there, and Image to Data would refuse it too.
-        if (!sink.started()) {
-            PreviewFacts sound = previewSoundFile(path, progress);
-            if (sound.kind == PreviewKind::Sound)
-                return sound;
-        }
+        // The rest of the image is not there, and Image to Data would refuse it too.
         facts.problem = "damaged or cut short: Image to Data refuses it";
         break;
     }

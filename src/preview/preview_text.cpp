@@ -51,27 +51,6 @@ std::string otherLine(const OtherReading& other)
 
 }  // namespace
 
-std::string durationText(std::uint64_t frames, std::uint32_t sampleRate)
-{
-    const std::uint64_t seconds = sampleRate ? frames / sampleRate : 0;
-    if (seconds >= 3600)
-        return formatted("%llu:%02u:%02u", static_cast<unsigned long long>(seconds / 3600),
-                         static_cast<unsigned>(seconds / 60 % 60), static_cast<unsigned>(seconds % 60));
-    return formatted("%u:%02u", static_cast<unsigned>(seconds / 60), static_cast<unsigned>(seconds % 60));
-}
-
-std::string byteCountText(std::uint64_t bytes)
-{
-    if (bytes < 1024)
-        return formatted("%llu bytes", static_cast<unsigned long long>(bytes));
-    const char* const units[] = {"KiB", "MiB", "GiB", "TiB"};
-    double value = static_cast<double>(bytes) / 1024;
-    unsigned unit = 0;
-    for (; value >= 1024 && unit < 3; ++unit)
-        value /= 1024;
-    return formatted("%.1f %s", value, units[unit]);
-}
-
 std::vector<std::string> previewLines(const PreviewFacts& facts)
 {
     std::vector<std::string> lines = kindLines(facts);

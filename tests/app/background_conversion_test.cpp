@@ -14,12 +14,6 @@
 
 namespace {
 
-// Centres of the widgets a person uses, from the windows' fixed places.
-const ImVec2 kModeCombo(100, 86);
-const ImVec2 kOpenFileButton(80, 206);
-const ImVec2 kTargetField(100, 334);
-const ImVec2 kRunButton(300, 530);
-
 // A conversion standing in for a long one: it reports the progress the test sets, blocks until
 // the test releases it and stops when a cancel is requested.
 class Gate {
@@ -77,8 +71,8 @@ protected:
     BackgroundConversionTest()
     {
         app->modes[0][0].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
-            return gate.wait(progress) ? ConversionReport{imageOutcomeBox(ImageOutcome::Encrypted), "a.dat"}
-                                       : ConversionReport{};
+            return gate.wait(progress) ? WindowReport{imageOutcomeBox(ImageOutcome::DataWritten), "a.dat"}
+                                       : WindowReport{};
         };
         setPathText(app->encryptSourcePath, "/pictures/a.png");
         setPathText(app->encryptTargetPath, "/data/a.dat");
@@ -164,7 +158,7 @@ TEST_F(BackgroundConversionTest, PanelsAndOptionWindowTakeNoInputWhileItRuns)
         driver.click(kRunButton);
         driver.click(kTargetField);
         driver.type("xyz");
-        driver.click(kModeCombo);
+        driver.click(kPanelChoice);
         EXPECT_EQ(chooseFileCalls(), 0);
         EXPECT_EQ(pathText(app->encryptTargetPath), target);
         EXPECT_EQ(ImGuiDriver::window("##Combo_00"), nullptr) << "the Mode combo opened";
@@ -213,7 +207,7 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
         app->encryptMode = mode;
         app->modes[0][1].job = [this](const std::string&, const std::string&, ConversionProgress& progress) {
             gate.wait(progress);
-            return ConversionReport{};
+            return WindowReport{};
         };
         driver.click(kRunButton);
         ASSERT_TRUE(driver.framesUntil([&] {
@@ -231,11 +225,11 @@ TEST_F(BackgroundConversionTest, ShortConversionShowsNoPopupAndAudioNoBox)
 TEST_F(BackgroundConversionTest, CloseRequestCancelsAndLeavesNoTemporaryFileAndTheTargetAsItWas)
 {
     ScratchFolder folder;
-    AudioOutcome outcome = AudioOutcome::Decrypted;
+    AudioOutcome outcome = AudioOutcome::SoundWritten;
     startLongDataToAudio(folder, [&](const std::string& source, const std::string& target, ConversionProgress& progress) {
         gate.wait(progress);
         outcome = dataToAudioFile(source, target, &progress);
-        return ConversionReport{};
+        return WindowReport{};
     });
     if (HasFatalFailure())
         return;
@@ -271,7 +265,7 @@ TEST_F(BackgroundConversionTest, ConversionThatThrowsEndsAsAFailedOne)
         SCOPED_TRACE(std::to_string(c.panel) + "," + std::to_string(c.mode));
         resetRecordingDesktop();
         app->modes[c.panel][c.mode].job = [](const std::string&, const std::string&,
-                                             ConversionProgress&) -> ConversionReport { throw std::bad_alloc(); };
+                                             ConversionProgress&) -> WindowReport { throw std::bad_alloc(); };
         app->activePanel = c.panel;
         app->encryptMode = app->decryptMode = c.mode;
         driver.frame();

@@ -7,9 +7,6 @@
 
 namespace {
 
-const ImVec2 kOpenFileButton(80, 206);
-const ImVec2 kRunButton(300, 530);
-
 class DesktopFailures : public ConverterAppTest {
 protected:
     DesktopFailures() { driver.frame(); }

@@ -13,9 +13,6 @@
 
 namespace {
 
-const ImVec2 kModeCombo(100, 86);
-const ImVec2 kRunButton(300, 530);
-
 Bytes bytesOf(const std::string& text)
 {
     return Bytes(text.begin(), text.end());
@@ -152,15 +149,27 @@ TEST_F(FileDropTest, NamedPipeFillsTheFieldWithoutBeingOpened)
     EXPECT_EQ(app->encryptMode, 1);
 }
 
-TEST_F(FileDropTest, SeveralFilesTakeTheFirstAndTheNoticeNamesTheCommandLineConverter)
+// Several files, or a folder, stand for a batch: the field shows the folder, nothing is opened
+// in the field's place, and no notice comes.
+TEST_F(FileDropTest, SeveralFilesOrAFolderBecomeABatchShownByTheirFolder)
 {
-    const std::string first = file("first.wav", kWav), second = file("second.png", kPng);
-    EXPECT_TRUE(app->takeFileDrop({{first, second}, DropRefusal::NotRefused}));
-    EXPECT_EQ(pathText(app->encryptSourcePath), first);
-    EXPECT_EQ(app->encryptMode, 1);
-    const std::string notice = noticeText();
-    EXPECT_NE(notice.find("2filesweredropped"), std::string::npos) << notice;
-    EXPECT_NE(notice.find("orvantis-kelmrane-convert"), std::string::npos) << notice;
+    const std::string first = file("many/first.wav", kWav), second = file("many/second.png", kPng);
+    struct Case {
+        std::vector<std::string> paths;
+        std::string field;
+    };
+    for (const Case& c : {Case{{first, second}, folder.path("many")}, Case{{folder.path("many")}, folder.path("many")}}) {
+        setPathText(app->encryptSourcePath, "/kept.png");
+        EXPECT_TRUE(app->takeFileDrop({c.paths, DropRefusal::NotRefused}));
+        EXPECT_EQ(pathText(app->encryptSourcePath), c.field);
+        EXPECT_TRUE(app->batch.active());
+        EXPECT_EQ(noticeText(), "");
+        EXPECT_TRUE(app->batch.belongsTo(0, c.field));
+    }
+    // Another text in the field ends the batch.
+    setPathText(app->encryptSourcePath, first);
+    driver.frame();
+    EXPECT_FALSE(app->batch.active());
 }
 
 struct RefusedCase {
@@ -196,8 +205,7 @@ TEST_P(RefusedDrop, LeavesEveryFieldAndTellsWhy)
 
 INSTANTIATE_TEST_SUITE_P(
     Reasons, RefusedDrop,
-    testing::Values(RefusedCase{"Folder", "folder", DropRefusal::NotRefused, "Afoldercannotbeconverted"},
-                    RefusedCase{"Missing", "gone.png", DropRefusal::NotRefused, "Thedroppedfilenolongerexists"},
+    testing::Values(RefusedCase{"Missing", "gone.png", DropRefusal::NotRefused, "Thedroppedfilenolongerexists"},
                     RefusedCase{"NotFiles", "", DropRefusal::NotFiles, "Onlyfilescanbedroppedhere."},
                     RefusedCase{"Malformed", "", DropRefusal::Malformed, "Thedroppedfilelistcouldnotberead."},
                     RefusedCase{"TooLarge", "", DropRefusal::TooLarge, "Thedroppedfilelististoolong."},
@@ -224,7 +232,7 @@ TEST_F(FileDropTest, DropWhileAConversionRunsIsRefused)
     app->modes[0][0].job = [&release](const std::string&, const std::string&, ConversionProgress& progress) {
         while (!release && !progress.cancelRequested)
             std::this_thread::yield();
-        return ConversionReport{};
+        return WindowReport{};
     };
     setPathText(app->encryptSourcePath, "/pictures/a.png");
     driver.frame();

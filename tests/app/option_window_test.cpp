@@ -11,7 +11,7 @@ protected:
     {
         const ImGuiStyle& style = ImGui::GetStyle();
         const float titleBar = ImGui::GetFontSize() + style.FramePadding.y * 2;
-        driver.pickComboItem(ImGuiDriver::lineCentre(ImVec2(50, 50 + titleBar), 0), index);
+        driver.pickComboItem(ImGuiDriver::lineCentre(ImVec2(kOptionBox.position.x, kOptionBox.position.y + titleBar), 0), index);
     }
 
     void fillEncryptPanel()

@@ -67,7 +67,7 @@ TEST_P(DecodedPixels, areTheOraclesBitForBit)
     const Bytes expected = readBytes(fixtureExpected(GetParam()));
     ASSERT_GT(expected.size(), 8u);
 
-    ASSERT_EQ(imageFileToData(fixtureImage(GetParam()), target), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(fixtureImage(GetParam()), target), ImageOutcome::DataWritten);
 
     const Bytes written = readBytes(target);
     ASSERT_EQ(written.size(), expected.size());

@@ -21,7 +21,7 @@ int main(int argc, char** argv)
             if (!entry.is_regular_file())
                 continue;
             ++files;
-            encrypted += imageFileToData(entry.path().u8string(), target) == ImageOutcome::Encrypted;
+            encrypted += imageFileToData(entry.path().u8string(), target) == ImageOutcome::DataWritten;
         }
         if (error) {
             std::fprintf(stderr, "cannot list %s: %s\n", argv[i], error.message().c_str());

@@ -133,7 +133,7 @@ TEST_P(QoiReference, OurReaderGivesTheReferenceDecodersPixels)
         const Bytes qoi = referenceEncode(rgba, picture.width, picture.height, channels);
         writeBytes(folder.path("source.image"), qoi);
 
-        ASSERT_EQ(imageFileToData(folder.path("source.image"), folder.path("image.dat")), ImageOutcome::Encrypted);
+        ASSERT_EQ(imageFileToData(folder.path("source.image"), folder.path("image.dat")), ImageOutcome::DataWritten);
 
         EXPECT_TRUE(readBytes(folder.path("image.dat")) == referenceDataFile(qoi)) << "the pixels differ";
     }
@@ -146,7 +146,7 @@ TEST_P(QoiReference, OurWriterWritesTheReferenceEncodersBytes)
     ScratchFolder folder;
     writeBytes(folder.path("image.dat"), imageDataFile(picture.width, picture.height, rgba));
 
-    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("image.qoi")), ImageOutcome::Decrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("image.qoi")), ImageOutcome::ImageWritten);
 
     const Bytes written = readBytes(folder.path("image.qoi"));
     EXPECT_EQ(written.size(), referenceEncode(rgba, picture.width, picture.height, 4).size());
@@ -160,8 +160,8 @@ TEST_P(QoiReference, RoundTripsExactly)
     ScratchFolder folder;
     writeBytes(folder.path("image.dat"), data);
 
-    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("IMAGE.Qoi")), ImageOutcome::Decrypted);
-    ASSERT_EQ(imageFileToData(folder.path("IMAGE.Qoi"), folder.path("back.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("IMAGE.Qoi")), ImageOutcome::ImageWritten);
+    ASSERT_EQ(imageFileToData(folder.path("IMAGE.Qoi"), folder.path("back.dat")), ImageOutcome::DataWritten);
 
     EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "the pixels differ";
 }

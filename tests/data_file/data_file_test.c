@@ -186,6 +186,27 @@ static void check_byte_order(void)
     }
 }
 
+/* The headers made for writing are those the reader reads, byte for byte. */
+static void check_made_headers(void)
+{
+    static const unsigned char image_bytes[8] = {0x03, 0x00, 0x00, 0x00, 0x78, 0x56, 0x34, 0x12};
+    static const unsigned char audio_bytes[8] = {0x44, 0xAC, 0x00, 0x00, 0x02, 0x00, 0x00, 0x00};
+    unsigned char header[8];
+    ok_data_image image;
+    ok_data_audio audio;
+    ok_data_make_image_header(3, 0x12345678u, header);
+    CHECK(memcmp(header, image_bytes, 8) == 0, "image header bytes");
+    ok_data_make_image_header(65535, 16384, header);
+    CHECK(ok_data_image_header(header, &image) == OK_DATA_OK && image.width == 65535 && image.height == 16384,
+          "image header read back");
+    ok_data_make_audio_header(44100, 2, header);
+    CHECK(memcmp(header, audio_bytes, 8) == 0, "audio header bytes");
+    ok_data_make_audio_header(0xFFFFFFFFu, 8, header);
+    CHECK(ok_data_audio_header(header, &audio) == OK_DATA_OK && audio.sample_rate == 0xFFFFFFFFu &&
+              audio.channel_count == 8,
+          "audio header read back");
+}
+
 static void check_null_inputs(void)
 {
     unsigned char bytes[16] = {2, 0, 0, 0, 1, 0, 0, 0};
@@ -277,6 +298,7 @@ int main(void)
     for (i = 0; i < sizeof audios / sizeof audios[0]; ++i)
         check_audio(&audios[i]);
     check_byte_order();
+    check_made_headers();
     check_null_inputs();
     check_file_shorter_than_said();
     if (failures)

@@ -36,7 +36,7 @@ TEST_P(AudioToDataLayout, writesRateChannelsAndEverySampleLittleEndian)
     const Samples samples = knownSamples(sound.frames * sound.channelCount);
     ASSERT_TRUE(writeSound(source, sound.sampleRate, sound.channelCount, samples));
 
-    EXPECT_EQ(audioFileToData(source, folder.path("out.dat")), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(source, folder.path("out.dat")), AudioOutcome::DataWritten);
 
     const Bytes written = readBytes(folder.path("out.dat"));
     EXPECT_EQ(written.size(), 8 + 2 * samples.size());
@@ -65,7 +65,7 @@ TEST(AudioToData, keepsAnIncompleteLastFrame)
     const Samples samples = knownSamples(601);
     writeBytes(folder.path("in.wav"), wavFile(44100, 2, 601, samples));
 
-    EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::DataWritten);
 
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
 }
@@ -77,7 +77,7 @@ TEST(AudioToData, takesTheSamplesAWavHoldsWhenItAnnouncesMore)
     const Samples samples = knownSamples(600);
     writeBytes(folder.path("in.wav"), wavFile(44100, 2, 100000, samples));
 
-    EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::DataWritten);
 
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
 }
@@ -106,7 +106,7 @@ TEST_P(WavWriter, writesTheBytesSfmlWrites)
     writeBytes(folder.path("in.dat"), audioDataFile(sound.sampleRate, sound.channelCount, samples));
     ASSERT_TRUE(writeSound(folder.path("sfml.wav"), sound.sampleRate, sound.channelCount, samples));
 
-    EXPECT_EQ(dataToAudioFile(folder.path("in.dat"), folder.path("ours.wav")), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioFile(folder.path("in.dat"), folder.path("ours.wav")), AudioOutcome::SoundWritten);
 
     const Bytes ours = readBytes(folder.path("ours.wav"));
     EXPECT_EQ(ours.size(), 44 + 2 * samples.size());
@@ -134,7 +134,7 @@ TEST_P(DataToAudioRoundTrip, soundFileHoldsTheSamplesAndConvertsBackToTheSameByt
     const std::string target = folder.path(std::string("out.") + sound.extension);
     writeBytes(target, kPreviousTarget);
 
-    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::SoundWritten);
 
     const Sound written = readSound(target);
     ASSERT_TRUE(written.opened);
@@ -142,7 +142,7 @@ TEST_P(DataToAudioRoundTrip, soundFileHoldsTheSamplesAndConvertsBackToTheSameByt
     EXPECT_EQ(written.channelCount, sound.channelCount);
     EXPECT_EQ(written.samples, samples);
 
-    EXPECT_EQ(audioFileToData(target, folder.path("again.dat")), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(target, folder.path("again.dat")), AudioOutcome::DataWritten);
     EXPECT_EQ(readBytes(folder.path("again.dat")), data);
     EXPECT_EQ(entriesOf(folder),
               (std::set<std::string>{"in.dat", std::string("out.") + sound.extension, "again.dat"}));
@@ -171,7 +171,7 @@ TEST_P(OggVorbis, dataToOggKeepsRateChannelsLengthAndTone)
     const Samples samples = tone(8000, channelCount, 44100);
     writeBytes(folder.path("in.dat"), audioDataFile(44100, channelCount, samples));
 
-    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), folder.path("out.ogg")), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), folder.path("out.ogg")), AudioOutcome::SoundWritten);
 
     const Sound written = readSound(folder.path("out.ogg"));
     ASSERT_TRUE(written.opened);
@@ -193,7 +193,7 @@ TEST_P(OggVorbis, oggToDataHoldsWhatTheDecoderDelivers)
     ASSERT_NEAR(static_cast<double>(decoded.samples.size()), static_cast<double>(samples.size()),
                 samples.size() / 100.0);
 
-    EXPECT_EQ(audioFileToData(folder.path("in.ogg"), folder.path("out.dat")), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(folder.path("in.ogg"), folder.path("out.dat")), AudioOutcome::DataWritten);
 
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(32000, channelCount, decoded.samples));
     EXPECT_LT(meanDifference(samples, decoded.samples), 300.0);
@@ -234,7 +234,7 @@ TEST_P(DataToAudioTrailing, writesOnlyTheWholeFrames)
     writeBytes(folder.path("in.dat"), data);
     const std::string target = folder.path(std::string("out.") + trailing.extension);
 
-    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::SoundWritten);
 
     const Sound written = readSound(target);
     ASSERT_TRUE(written.opened);
@@ -447,7 +447,7 @@ TEST_P(DataToAudioRateEdges, encodesTheRateAsGiven)
     writeBytes(folder.path("in.dat"), audioDataFile(edge.sampleRate, edge.channelCount, samples));
     const std::string target = folder.path(std::string("out.") + edge.extension);
 
-    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioWithin(folder.path("in.dat"), target), AudioOutcome::SoundWritten);
 
     const Sound written = readSound(target);
     ASSERT_TRUE(written.opened);
@@ -480,8 +480,8 @@ TEST(AudioDataPaths, utf8NamesConvertBothWays)
     const Samples samples = knownSamples(400);
     ASSERT_TRUE(writeSound(folder.path("Grüße.wav"), 44100, 2, samples));
 
-    EXPECT_EQ(audioFileToData(folder.path("Grüße.wav"), folder.path("Klänge ✓.dat")), AudioOutcome::Encrypted);
-    EXPECT_EQ(dataToAudioWithin(folder.path("Klänge ✓.dat"), folder.path("zurück.flac")), AudioOutcome::Decrypted);
+    EXPECT_EQ(audioFileToData(folder.path("Grüße.wav"), folder.path("Klänge ✓.dat")), AudioOutcome::DataWritten);
+    EXPECT_EQ(dataToAudioWithin(folder.path("Klänge ✓.dat"), folder.path("zurück.flac")), AudioOutcome::SoundWritten);
 
     EXPECT_EQ(readBytes(folder.path("Klänge ✓.dat")), audioDataFile(44100, 2, samples));
     EXPECT_EQ(readSound(folder.path("zurück.flac")).samples, samples);
@@ -494,9 +494,9 @@ TEST(AudioDataPaths, convertsInPlace)
     const std::string path = folder.path("song.wav");
     ASSERT_TRUE(writeSound(path, 44100, 2, samples));
 
-    EXPECT_EQ(audioFileToData(path, path), AudioOutcome::Encrypted);
+    EXPECT_EQ(audioFileToData(path, path), AudioOutcome::DataWritten);
     EXPECT_EQ(readBytes(path), audioDataFile(44100, 2, samples));
-    EXPECT_EQ(dataToAudioWithin(path, path), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioWithin(path, path), AudioOutcome::SoundWritten);
     EXPECT_EQ(readSound(path).samples, samples);
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"song.wav"}));
 }
@@ -516,12 +516,12 @@ TEST(AudioWindowForms, convertAndReportNoBoxWhateverTheOutcome)
         ConversionProgress progress;
         return convertDataToAudio(folder.path(source), folder.path(target), progress);
     };
-    const ConversionReport reports[] = {
+    const WindowReport reports[] = {
         toData("in.wav", "out.dat"),         toAudio("out.dat", "back.wav"),   toData("missing.wav", "never.dat"),
         toData("short.dat", "never.dat"),    toAudio("short.dat", "never.wav"), toAudio("out.dat", "never.mp3"),
     };
 
-    for (const ConversionReport& report : reports)
+    for (const WindowReport& report : reports)
         EXPECT_FALSE(report.box.has_value());
     EXPECT_EQ(readBytes(folder.path("out.dat")), audioDataFile(44100, 2, samples));
     EXPECT_EQ(readSound(folder.path("back.wav")).samples, samples);

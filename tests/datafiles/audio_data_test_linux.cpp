@@ -54,7 +54,7 @@ AudioOutcome expectedOutcome(const FullDiskCase& disk)
 {
     if (!disk.room())
         return AudioOutcome::TargetNotWritable;
-    return disk.toData ? AudioOutcome::Encrypted : AudioOutcome::Decrypted;
+    return disk.toData ? AudioOutcome::DataWritten : AudioOutcome::SoundWritten;
 }
 
 class FileSizeLimit : public ::testing::TestWithParam<FullDiskCase> {};

@@ -65,7 +65,7 @@ std::string audioSource(const ScratchFolder& folder)
 {
     const std::string data = audioDataSource(folder);
     const std::string path = folder.path("source.wav");
-    EXPECT_EQ(dataToAudioFile(data, path), AudioOutcome::Decrypted);
+    EXPECT_EQ(dataToAudioFile(data, path), AudioOutcome::SoundWritten);
     return path;
 }
 

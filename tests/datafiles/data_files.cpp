@@ -55,11 +55,11 @@ std::set<std::string> entriesOf(const ScratchFolder& folder)
 void PrintTo(ImageOutcome outcome, std::ostream* out)
 {
     switch (outcome) {
-    case ImageOutcome::Encrypted: *out << "Encrypted"; return;
+    case ImageOutcome::DataWritten: *out << "DataWritten"; return;
     case ImageOutcome::SourceNotImage: *out << "SourceNotImage"; return;
     case ImageOutcome::SourceTooLarge: *out << "SourceTooLarge"; return;
     case ImageOutcome::TargetNotWritable: *out << "TargetNotWritable"; return;
-    case ImageOutcome::Decrypted: *out << "Decrypted"; return;
+    case ImageOutcome::ImageWritten: *out << "ImageWritten"; return;
     case ImageOutcome::DataNotReadable: *out << "DataNotReadable"; return;
     case ImageOutcome::HeaderTooLarge: *out << "HeaderTooLarge"; return;
     case ImageOutcome::ImageNotSaved: *out << "ImageNotSaved"; return;
@@ -71,8 +71,8 @@ void PrintTo(ImageOutcome outcome, std::ostream* out)
 void PrintTo(AudioOutcome outcome, std::ostream* out)
 {
     switch (outcome) {
-    case AudioOutcome::Encrypted: *out << "Encrypted"; return;
-    case AudioOutcome::Decrypted: *out << "Decrypted"; return;
+    case AudioOutcome::DataWritten: *out << "DataWritten"; return;
+    case AudioOutcome::SoundWritten: *out << "SoundWritten"; return;
     case AudioOutcome::SourceNotReadable: *out << "SourceNotReadable"; return;
     case AudioOutcome::SourceNotAudio: *out << "SourceNotAudio"; return;
     case AudioOutcome::SourceCutShort: *out << "SourceCutShort"; return;

@@ -54,14 +54,14 @@ TEST_P(WrittenFlac, decodesToTheDataFilesSamplesInEveryDecoder)
     for (const DecodeSplit& split : {DecodeSplit{1, 1}, DecodeSplit{3, 1}, DecodeSplit{7, 1}}) {
         SCOPED_TRACE(std::to_string(split.segments) + " segments");
         const std::string flac = folder.path("out.flac");
-        ASSERT_EQ(dataToAudioFile(folder.path("in.dat"), flac, nullptr, split), AudioOutcome::Decrypted);
+        ASSERT_EQ(dataToAudioFile(folder.path("in.dat"), flac, nullptr, split), AudioOutcome::SoundWritten);
 
         EXPECT_TRUE(runProgram({"flac", "-t", "-s", flac})) << "libFLAC's decoder or its MD5 check refused the file";
         ASSERT_TRUE(runProgram({"sox", "-D", flac, "-t", "raw", "-e", "signed", "-b", "16", folder.path("sox.raw")}));
         EXPECT_TRUE(readBytes(folder.path("sox.raw")) == payloadOf(data)) << "sox";
         ASSERT_TRUE(runProgram({"ffmpeg", "-v", "error", "-y", "-i", flac, "-f", "s16le", folder.path("ffmpeg.raw")}));
         EXPECT_TRUE(readBytes(folder.path("ffmpeg.raw")) == payloadOf(data)) << "ffmpeg";
-        ASSERT_EQ(audioFileToData(flac, folder.path("back.dat"), nullptr, DecodeSplit{5, 1}), AudioOutcome::Encrypted);
+        ASSERT_EQ(audioFileToData(flac, folder.path("back.dat"), nullptr, DecodeSplit{5, 1}), AudioOutcome::DataWritten);
         EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "our own decoder, seeking by frame numbers";
         EXPECT_EQ(folderEntries(folder.path("")),
                   (std::set<std::string>{"in.dat", "out.flac", "sox.raw", "ffmpeg.raw", "back.dat"}));

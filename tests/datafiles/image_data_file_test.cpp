@@ -16,7 +16,7 @@ protected:
     Bytes encrypt(const sf::Image& image, const std::string& sourceName)
     {
         saveImage(image, folder.path(sourceName));
-        EXPECT_EQ(imageFileToData(folder.path(sourceName), folder.path("image.dat")), ImageOutcome::Encrypted);
+        EXPECT_EQ(imageFileToData(folder.path(sourceName), folder.path("image.dat")), ImageOutcome::DataWritten);
         return readBytes(folder.path("image.dat"));
     }
 
@@ -24,7 +24,7 @@ protected:
     sf::Image decrypt(const Bytes& data, const std::string& targetName)
     {
         writeBytes(folder.path("image.dat"), data);
-        EXPECT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(targetName)), ImageOutcome::Decrypted);
+        EXPECT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(targetName)), ImageOutcome::ImageWritten);
         return loadImage(folder.path(targetName));
     }
 
@@ -206,7 +206,7 @@ TEST_F(ImageDataFile, ReadsJpegSourcesWrittenBySfml)
 TEST_F(ImageDataFile, ReadsGifSourcesWithTransparency)
 {
     writeBytes(folder.path("source.gif"), tinyGif());
-    ASSERT_EQ(imageFileToData(folder.path("source.gif"), folder.path("image.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(folder.path("source.gif"), folder.path("image.dat")), ImageOutcome::DataWritten);
     const Bytes data = readBytes(folder.path("image.dat"));
 
     ASSERT_EQ(data.size(), 8u + 3 * 2 * 4);

@@ -103,7 +103,7 @@ Bytes sfmlWrites(const Pixels& pixels, const std::string& path)
 Bytes oursWrites(const Pixels& pixels, const ScratchFolder& folder, const std::string& name)
 {
     writeBytes(folder.path("image.dat"), imageDataFile(pixels.width, pixels.height, pixels.rgba));
-    EXPECT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(name)), ImageOutcome::Decrypted);
+    EXPECT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(name)), ImageOutcome::ImageWritten);
     return readBytes(folder.path(name));
 }
 
@@ -239,8 +239,8 @@ TEST_P(LosslessRoundTrip, DataToImageToDataIsExact)
     writeBytes(folder.path("image.dat"), data);
     const std::string image = folder.path(std::string("image") + extension);
 
-    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), image), ImageOutcome::Decrypted);
-    ASSERT_EQ(imageFileToData(image, folder.path("back.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), image), ImageOutcome::ImageWritten);
+    ASSERT_EQ(imageFileToData(image, folder.path("back.dat")), ImageOutcome::DataWritten);
 
     EXPECT_TRUE(readBytes(folder.path("back.dat")) == data) << "the pixels differ";
 }
@@ -266,16 +266,16 @@ void PrintTo(const LimitCase& limit, std::ostream* out)
 
 // Each side the format can hold, and one more; the header alone, so the pixels are transparent.
 const LimitCase kLimits[] = {
-    {"JpegWidest", 65500, 1, "out.jpg", ImageOutcome::Decrypted},
+    {"JpegWidest", 65500, 1, "out.jpg", ImageOutcome::ImageWritten},
     {"JpegTooWide", 65501, 1, "out.jpg", ImageOutcome::ImageNotSaved},
     {"JpegTooTall", 1, 65501, "out.jpeg", ImageOutcome::ImageNotSaved},
-    {"TgaWidest", 65535, 1, "out.tga", ImageOutcome::Decrypted},
+    {"TgaWidest", 65535, 1, "out.tga", ImageOutcome::ImageWritten},
     {"TgaTooWide", 65536, 1, "out.tga", ImageOutcome::ImageNotSaved},
     {"TgaTooTall", 1, 65536, "out.tga", ImageOutcome::ImageNotSaved},
-    {"PngWiderThan16Bits", 70000, 2, "out.png", ImageOutcome::Decrypted},
+    {"PngWiderThan16Bits", 70000, 2, "out.png", ImageOutcome::ImageWritten},
     // 54 + 4 x (2^30 - 1) bytes: over the 32-bit file size field by 50 bytes.
     {"BmpOverFourGiB", 1, 0x3FFFFFFF, "out.bmp", ImageOutcome::ImageNotSaved},
-    {"BmpWiderThan16Bits", 70000, 2, "out.bmp", ImageOutcome::Decrypted},
+    {"BmpWiderThan16Bits", 70000, 2, "out.bmp", ImageOutcome::ImageWritten},
     // WebP's widest, 16383, is written in test_encoded_images.py: SFML does not read WebP.
     {"WebpTooWide", 16384, 1, "out.webp", ImageOutcome::ImageNotSaved},
     {"WebpTooTall", 1, 16384, "out.WEBP", ImageOutcome::ImageNotSaved},
@@ -293,7 +293,7 @@ TEST_P(ImageEncoderLimits, RefuseOnlyWhatTheFormatCannotHold)
     EXPECT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(limit.target)), limit.outcome);
 
     EXPECT_EQ(folder.entries(), (std::vector<std::string>{"image.dat", limit.target}));
-    if (limit.outcome == ImageOutcome::Decrypted) {
+    if (limit.outcome == ImageOutcome::ImageWritten) {
         EXPECT_EQ(loadImage(folder.path(limit.target)).getSize(), sf::Vector2u(limit.width, limit.height));
     } else {
         EXPECT_EQ(readBytes(folder.path(limit.target)), kPreviousTarget);

@@ -91,7 +91,7 @@ TEST_P(ImageFileSizeLimit, FailedWritesLeaveNoFileAndKeepTheTarget)
         alarm(30);
         _exit(static_cast<int>(dataToImageFile(folder.path("in.dat"), folder.path(targetName))));
     }
-    const ImageOutcome expected = disk.room() ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
+    const ImageOutcome expected = disk.room() ? ImageOutcome::ImageWritten : ImageOutcome::ImageNotSaved;
     EXPECT_EQ(exitCodeOf(child), static_cast<int>(expected));
 
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"in.dat", targetName}));
@@ -117,7 +117,7 @@ TEST_P(ImageFullDisk, ConversionFailsAndKeepsTheTarget)
         GTEST_SKIP() << "no rights to mount a small file system here";
 
     ASSERT_TRUE(report.outcome.has_value()) << "the conversion died of a signal";
-    const ImageOutcome expected = disk.room() ? ImageOutcome::Decrypted : ImageOutcome::ImageNotSaved;
+    const ImageOutcome expected = disk.room() ? ImageOutcome::ImageWritten : ImageOutcome::ImageNotSaved;
     EXPECT_EQ(*report.outcome, static_cast<int>(expected));
     EXPECT_FALSE(report.temporaryLeft) << "a temporary file was left on the full disk";
     EXPECT_EQ(report.targetChanged, disk.room())
@@ -196,7 +196,7 @@ TEST_P(ImageEncodingMemory, StaysFarBelowTheImage)
         const ImageOutcome outcome = dataToImageFile(folder.path("in.dat"), target);
         rusage after{};
         getrusage(RUSAGE_SELF, &after);
-        if (outcome != ImageOutcome::Decrypted)
+        if (outcome != ImageOutcome::ImageWritten)
             _exit(1);
         _exit(after.ru_maxrss - before.ru_maxrss <= kAllowedGrowthKiB ? 0 : 2);
     }

@@ -113,7 +113,7 @@ TEST_P(ImageToDataWriteFailure, LeavesNeitherPartialFileNorBrokenTarget)
     writeBytes(folder.path("image.dat"), kPreviousTarget);
     const std::vector<std::string> before = folder.entries();
     ImageOutcome outcome;
-    ConversionReport report;
+    WindowReport report;
     {
         FileSizeLimit limit(GetParam().sizeLimit);
         outcome = imageFileToData(source, folder.path("image.dat"));

@@ -30,17 +30,17 @@ void expectBox(const MessageText& message, const Expected& expected)
 struct Scenario {
     const char* name;
     // Prepares the folder and runs one of the window's conversions in it.
-    std::function<ConversionReport(const ScratchFolder&)> run;
+    std::function<WindowReport(const ScratchFolder&)> run;
     Expected message;
 };
 
-ConversionReport encrypt(const std::string& source, const std::string& target)
+WindowReport encrypt(const std::string& source, const std::string& target)
 {
     ConversionProgress progress;
     return convertImageToData(source, target, progress);
 }
 
-ConversionReport decrypt(const std::string& source, const std::string& target)
+WindowReport decrypt(const std::string& source, const std::string& target)
 {
     ConversionProgress progress;
     return convertDataToImage(source, target, progress);
@@ -106,7 +106,7 @@ class ImageConversionMessage : public ::testing::TestWithParam<Scenario> {};
 TEST_P(ImageConversionMessage, ReportsItsBox)
 {
     ScratchFolder folder;
-    const ConversionReport report = GetParam().run(folder);
+    const WindowReport report = GetParam().run(folder);
     ASSERT_TRUE(report.box.has_value());
     expectBox(*report.box, GetParam().message);
 }
@@ -122,11 +122,11 @@ struct OutcomeMessage {
 TEST(ImageOutcomeMessage, EveryOutcomeHasItsBox)
 {
     const OutcomeMessage table[] = {
-        {ImageOutcome::Encrypted, {"Successfully Encrypted!!", "Info", MessageKind::Information}},
+        {ImageOutcome::DataWritten, {"Successfully Encrypted!!", "Info", MessageKind::Information}},
         {ImageOutcome::SourceNotImage, {kNotAnImage, "Error", MessageKind::Error}},
         {ImageOutcome::SourceTooLarge, {kNotAnImage, "Error", MessageKind::Error}},
         {ImageOutcome::TargetNotWritable, {"Failed To Encrypt.", "Information", MessageKind::Error}},
-        {ImageOutcome::Decrypted, {"Successfully Decrypted!!", "Info", MessageKind::Information}},
+        {ImageOutcome::ImageWritten, {"Successfully Decrypted!!", "Info", MessageKind::Information}},
         {ImageOutcome::DataNotReadable, {"Failed To Decrypt..", "Information", MessageKind::Error}},
         {ImageOutcome::HeaderTooLarge, {"Failed To Decrypt..", "Information", MessageKind::Error}},
         {ImageOutcome::ImageNotSaved, {"Failed To Decrypt..", "Information", MessageKind::Error}},

@@ -21,7 +21,7 @@ TEST(ImageTarget, ExistingDataFileIsReplacedWhole)
     // Longer than the new content, so a file written in place without truncation would show.
     writeBytes(folder.path("image.dat"), Bytes(500, 0xAB));
 
-    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("image.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("image.dat")), ImageOutcome::DataWritten);
 
     EXPECT_EQ(readBytes(folder.path("image.dat")), dataFileOf(image));
     EXPECT_EQ(folder.entries(), (Names{"image.dat", "source.png"}));
@@ -34,7 +34,7 @@ TEST(ImageTarget, ExistingImageFileIsReplacedWhole)
     writeBytes(folder.path("image.dat"), dataFileOf(image));
     writeBytes(folder.path("image.png"), kPreviousTarget);
 
-    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("image.png")), ImageOutcome::Decrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path("image.png")), ImageOutcome::ImageWritten);
 
     EXPECT_EQ(pixelBytes(loadImage(folder.path("image.png"))), pixelBytes(image));
     EXPECT_EQ(folder.entries(), (Names{"image.dat", "image.png"}));
@@ -50,9 +50,9 @@ TEST(ImageTarget, PathsWithSpacesAndNonAsciiCharacters)
     const sf::Image image = patternImage(4, 2);
     saveImage(image, source);
 
-    ASSERT_EQ(imageFileToData(source, data), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(source, data), ImageOutcome::DataWritten);
     EXPECT_EQ(readBytes(data), dataFileOf(image));
-    ASSERT_EQ(dataToImageFile(data, back), ImageOutcome::Decrypted);
+    ASSERT_EQ(dataToImageFile(data, back), ImageOutcome::ImageWritten);
     EXPECT_EQ(pixelBytes(loadImage(back)), pixelBytes(image));
 
     EXPECT_EQ(folder.entries(), (Names{u8"Ordner mit Lücken 图", u8"Ordner mit Lücken 图/Bild ö ✓.png",
@@ -65,7 +65,7 @@ TEST(ImageTarget, NameIsExactlyWhatWasTyped)
     saveImage(patternImage(2, 2), folder.path("source.png"));
 
     for (const std::string name : {"no extension", "trailing dot.", "image.DAT.png", ".hidden"})
-        EXPECT_EQ(imageFileToData(folder.path("source.png"), folder.path(name)), ImageOutcome::Encrypted) << name;
+        EXPECT_EQ(imageFileToData(folder.path("source.png"), folder.path(name)), ImageOutcome::DataWritten) << name;
 
     EXPECT_EQ(folder.entries(), (Names{".hidden", "image.DAT.png", "no extension", "source.png", "trailing dot."}));
 }
@@ -77,7 +77,7 @@ TEST(ImageTarget, EncoderFollowsTheTailAfterTheLastDot)
     const sf::Image image = patternImage(3, 2);
     writeBytes(folder.path("image.dat"), dataFileOf(image));
 
-    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(".png")), ImageOutcome::Decrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("image.dat"), folder.path(".png")), ImageOutcome::ImageWritten);
 
     EXPECT_EQ(pixelBytes(loadImage(folder.path(".png"))), pixelBytes(image));
     EXPECT_EQ(folder.entries(), (Names{".png", "image.dat"}));
@@ -89,9 +89,9 @@ TEST(ImageTarget, SourceMayBeTheTarget)
     const sf::Image image = patternImage(3, 2);
     saveImage(image, folder.path("picture.png"));
 
-    ASSERT_EQ(imageFileToData(folder.path("picture.png"), folder.path("picture.png")), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(folder.path("picture.png"), folder.path("picture.png")), ImageOutcome::DataWritten);
     EXPECT_EQ(readBytes(folder.path("picture.png")), dataFileOf(image));
-    ASSERT_EQ(dataToImageFile(folder.path("picture.png"), folder.path("picture.png")), ImageOutcome::Decrypted);
+    ASSERT_EQ(dataToImageFile(folder.path("picture.png"), folder.path("picture.png")), ImageOutcome::ImageWritten);
     EXPECT_EQ(pixelBytes(loadImage(folder.path("picture.png"))), pixelBytes(image));
     EXPECT_EQ(folder.entries(), (Names{"picture.png"}));
 }
@@ -104,7 +104,7 @@ TEST(ImageTarget, LinkedTargetIsWrittenThroughTheLink)
     writeBytes(folder.path("real.dat"), kPreviousTarget);
     fs::create_symlink("real.dat", fs::u8path(folder.path("link.dat")));
 
-    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("link.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("link.dat")), ImageOutcome::DataWritten);
 
     EXPECT_TRUE(fs::is_symlink(fs::u8path(folder.path("link.dat"))));
     EXPECT_EQ(readBytes(folder.path("real.dat")), dataFileOf(image));
@@ -119,7 +119,7 @@ TEST(ImageTarget, ReplacedTargetKeepsItsMode)
     const fs::perms mode = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
     fs::permissions(fs::u8path(folder.path("image.dat")), mode);
 
-    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("image.dat")), ImageOutcome::Encrypted);
+    ASSERT_EQ(imageFileToData(folder.path("source.png"), folder.path("image.dat")), ImageOutcome::DataWritten);
 
     EXPECT_EQ(fs::status(fs::u8path(folder.path("image.dat"))).permissions(), mode);
 }

@@ -107,11 +107,11 @@ Bytes sfmlDataFile(const std::string& source)
 void expectSegmentsGiveTheSequentialSamples(ScratchFolder& folder, const std::string& sound)
 {
     const Decoded sequential = toData(folder, sound, kSequential);
-    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
+    ASSERT_EQ(sequential.outcome, AudioOutcome::DataWritten);
     EXPECT_TRUE(sequential.data == sfmlDataFile(sound)) << "not the samples SFML's reader gives";
     for (const DecodeSplit& split : {kThreeSegments, kSevenSegments, defaultDecodeSplit()}) {
         const Decoded segmented = toData(folder, sound, split);
-        EXPECT_EQ(segmented.outcome, AudioOutcome::Encrypted) << split.segments << " segments";
+        EXPECT_EQ(segmented.outcome, AudioOutcome::DataWritten) << split.segments << " segments";
         EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
     }
 }
@@ -200,7 +200,7 @@ TEST_P(DamagedFlac, endsAsTheSequentialDecodeDoes)
         EXPECT_TRUE(segmented.data == sequential.data) << split.segments << " segments";
     }
     // A file the sequential decode took gives what SFML's reader gave.
-    if (sequential.outcome == AudioOutcome::Encrypted)
+    if (sequential.outcome == AudioOutcome::DataWritten)
         EXPECT_TRUE(sequential.data == sfmlDataFile(flac));
     else
         EXPECT_TRUE(sequential.data.empty());
@@ -216,7 +216,7 @@ TEST(SegmentedFlac, reportsProgressOverAllSegmentsAndStopsOnCancel)
     ASSERT_TRUE(makeFlac(MadeFile{"", "-r 44100 -c 2 -b 16", "10", "sox", {}}, folder.path("in.wav"), flac));
 
     ConversionProgress progress;
-    ASSERT_EQ(audioFileToData(flac, folder.path("out.dat"), &progress, kThreeSegments), AudioOutcome::Encrypted);
+    ASSERT_EQ(audioFileToData(flac, folder.path("out.dat"), &progress, kThreeSegments), AudioOutcome::DataWritten);
     EXPECT_EQ(progress.total.load(), 441000u * 2);
     EXPECT_EQ(progress.done.load(), progress.total.load());
 
@@ -346,8 +346,8 @@ TEST_P(OddVorbis, endsAsTheSequentialDecodeDoes)
     ASSERT_TRUE(GetParam().make(folder, ogg));
 
     const Decoded sequential = toData(folder, ogg, kSequential);
-    EXPECT_EQ(sequential.outcome == AudioOutcome::Encrypted, GetParam().encrypted);
-    if (sequential.outcome == AudioOutcome::Encrypted) {
+    EXPECT_EQ(sequential.outcome == AudioOutcome::DataWritten, GetParam().encrypted);
+    if (sequential.outcome == AudioOutcome::DataWritten) {
         EXPECT_TRUE(sequential.data == sfmlDataFile(ogg)) << "not the samples SFML's reader gives";
     }
     for (const DecodeSplit& split : {kThreeSegments, kSevenSegments}) {

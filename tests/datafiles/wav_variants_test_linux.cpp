@@ -123,7 +123,7 @@ TEST_P(WavVariant, givesTheSamplesSoxDecodes)
     const std::string source = folder.path("in.wav");
     writeBytes(source, wav);
 
-    ASSERT_EQ(audioFileToData(source, folder.path("out.dat")), AudioOutcome::Encrypted);
+    ASSERT_EQ(audioFileToData(source, folder.path("out.dat")), AudioOutcome::DataWritten);
 
     const Bytes data = readBytes(folder.path("out.dat"));
     ASSERT_GE(data.size(), 8u);
@@ -282,7 +282,7 @@ TEST(WavFloat, scalesBy32767RoundsAndClampsOutOfRangeValues)
     format.bits = 32;
     writeBytes(folder.path("in.wav"), riff({formatChunk(format), dataChunk(floats(values))}));
 
-    ASSERT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
+    ASSERT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::DataWritten);
 
     EXPECT_EQ(samplesOf(readBytes(folder.path("out.dat"))),
               (Samples{0, 32767, -32767, 16384, -16383, 32767, -32768, 32767, -32768, 0, 1, -1}));
@@ -302,7 +302,7 @@ TEST(WavCutShort, keepsTheWholeSamplesBeforeTheCut)
     wav.resize(wav.size() - 4);
     writeBytes(folder.path("in.wav"), wav);
 
-    ASSERT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::Encrypted);
+    ASSERT_EQ(audioFileToData(folder.path("in.wav"), folder.path("out.dat")), AudioOutcome::DataWritten);
 
     Samples expected;
     for (std::size_t i = 0; i + 3 <= payload.size() - 4; i += 3)

@@ -14,8 +14,7 @@ from window_layout import (CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRY
                            TARGET_FIELD)
 from stand_in_test import StandInZenityTest
 
-# Rows and columns of the source field's text, and of the free strip below the panels.
-FIELD_ROWS, FIELD_COLUMNS = range(176, 193), range(58, 448)
+# Rows and columns of the free strip below the panels.
 STRIP_ROWS, STRIP_COLUMNS = range(568, 596), range(40, 700)
 
 
@@ -51,16 +50,6 @@ class FileDropTest(StandInZenityTest):
         self.assertIn(f"--text={text}", self.calls()[-1])
         self.x.key("Return", window=box)
         self.x.wait_gone(f"^{caption}$")
-
-    def expect_notice(self, name, before, text):
-        """The in-window notice is up (the centre of the window changed) and says text; Return closes it."""
-        centre_rows, centre_columns = range(250, 350, 4), range(100, 700, 4)
-        self.assertNotEqual(region(self.shot(name + "-notice"), centre_rows, centre_columns),
-                            region(before, centre_rows, centre_columns), "no notice in the window")
-        self.assertIn(text, self.x.program_output())
-        self.x.key("Return")
-        self.assertEqual(region(self.shot(name + "-notice-closed"), centre_rows, centre_columns),
-                         region(before, centre_rows, centre_columns))
 
     def test_image_onto_encrypt_sets_image_to_data_and_converts(self):
         rgba = media.photo_pixels(7, 5)
@@ -108,28 +97,6 @@ class FileDropTest(StandInZenityTest):
         self.x.click(*RUN_BUTTON)
         self.expect_box("Info", "Successfully Decrypted!!")
         self.assertEqual(media.decoded_rgba(self.work("back.png")), rgba)
-
-    def test_two_files_take_the_first_and_say_so(self):
-        rgba = media.photo_pixels(2, 2)
-        media.write_png(self.work("first.png"), 2, 2, rgba)
-        media.write_png(self.work("second.png"), 2, 2, media.photo_pixels(2, 2)[::-1])
-        before = self.shot("two-before")
-        report = self.drop([self.work("first.png"), self.work("second.png")])
-        self.assert_taken(report, [uri(self.work("first.png")), uri(self.work("second.png"))])
-        self.expect_notice("two", before, "2 files were dropped; only the first one was taken")
-        self.assertIn("orvantis-kelmrane-convert", self.x.program_output())
-        self.set_target("first.dat")
-        self.x.click(*RUN_BUTTON)
-        self.expect_box("Info", "Successfully Encrypted!!")
-        self.assertEqual(media.read(self.work("first.dat")), struct.pack("<II", 2, 2) + rgba)
-
-    def test_folder_is_refused_and_fills_nothing(self):
-        os.mkdir(self.work("a folder"))
-        before = self.shot("folder-before")
-        self.assert_refused(self.drop([self.work("a folder")]))
-        self.expect_notice("folder", before, "A folder cannot be converted")
-        after = self.shot("folder-after")
-        self.assertEqual(region(after, FIELD_ROWS, FIELD_COLUMNS), region(before, FIELD_ROWS, FIELD_COLUMNS))
 
     def test_drop_during_a_conversion_is_refused(self):
         media.write_long_sound_data(self.work("long.dat"), 720)

@@ -15,7 +15,7 @@ namespace {
 
 bool allowed(AudioOutcome outcome)
 {
-    return outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::SourceNotAudio ||
+    return outcome == AudioOutcome::DataWritten || outcome == AudioOutcome::SourceNotAudio ||
            outcome == AudioOutcome::SourceCutShort || outcome == AudioOutcome::FormatRefused;
 }
 
@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes input(data, data + size);
     convertToEach(
-        input, {"dat"}, AudioOutcome::Encrypted, audioFileToData,
+        input, {"dat"}, AudioOutcome::DataWritten, audioFileToData,
         [](AudioOutcome outcome, const std::string&) { return allowed(outcome); },
         [&](const std::string& target, const std::string&) { checkDataFile(target, input); });
     return 0;

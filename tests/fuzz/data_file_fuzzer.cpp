@@ -127,8 +127,8 @@ void imageRoundTrip(const ScratchFolder& folder, const Bytes& input)
         return;
     const std::string source = folder.path("input.dat");
     writeBytes(source, input);
-    if (dataToImageFile(source, folder.path("image.png")) != ImageOutcome::Decrypted ||
-        imageFileToData(folder.path("image.png"), folder.path("back.dat")) != ImageOutcome::Encrypted)
+    if (dataToImageFile(source, folder.path("image.png")) != ImageOutcome::ImageWritten ||
+        imageFileToData(folder.path("image.png"), folder.path("back.dat")) != ImageOutcome::DataWritten)
         fuzzFailure("image: the way round failed");
     const Bytes back = readBytes(folder.path("back.dat"));
     ok_data_image image;
@@ -147,8 +147,8 @@ void audioRoundTrip(const ScratchFolder& folder, const Bytes& input)
         return;
     const std::string source = folder.path("input.dat");
     writeBytes(source, input);
-    if (dataToAudioFile(source, folder.path("sound.wav")) != AudioOutcome::Decrypted ||
-        audioFileToData(folder.path("sound.wav"), folder.path("back.dat")) != AudioOutcome::Encrypted)
+    if (dataToAudioFile(source, folder.path("sound.wav")) != AudioOutcome::SoundWritten ||
+        audioFileToData(folder.path("sound.wav"), folder.path("back.dat")) != AudioOutcome::DataWritten)
         fuzzFailure("audio: the way round failed");
     const Bytes back = readBytes(folder.path("back.dat"));
     ok_data_audio audio;

@@ -19,8 +19,8 @@ bool allowed(AudioOutcome outcome, const Bytes& input, const std::string& extens
         return outcome == AudioOutcome::FormatRefused;
     // The WAV writer takes every accepted rate; FLAC and Vorbis refuse some.
     if (extension == "wav")
-        return outcome == AudioOutcome::Decrypted;
-    return outcome == AudioOutcome::Decrypted || outcome == AudioOutcome::TargetNotWritable;
+        return outcome == AudioOutcome::SoundWritten;
+    return outcome == AudioOutcome::SoundWritten || outcome == AudioOutcome::TargetNotWritable;
 }
 
 void checkSound(const std::string& path, const std::string& extension, const Bytes& input)
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes input(data, data + size);
     convertToEach(
-        input, {"wav", "flac", "ogg"}, AudioOutcome::Decrypted, dataToAudioFile,
+        input, {"wav", "flac", "ogg"}, AudioOutcome::SoundWritten, dataToAudioFile,
         [&](AudioOutcome outcome, const std::string& extension) { return allowed(outcome, input, extension); },
         [&](const std::string& target, const std::string& extension) { checkSound(target, extension, input); });
     return 0;

@@ -32,7 +32,7 @@ ImageOutcome expectedFor(const Bytes& input, const std::string& extension)
 {
     const ImageOutcome outcome = expectedImageOutcome(input);
     const std::uint32_t largest = largestSide(extension);
-    if (outcome == ImageOutcome::Decrypted && (headerField(input, 0) > largest || headerField(input, 4) > largest))
+    if (outcome == ImageOutcome::ImageWritten && (headerField(input, 0) > largest || headerField(input, 4) > largest))
         return ImageOutcome::ImageNotSaved;
     return outcome;
 }
@@ -56,11 +56,11 @@ void checkImage(const std::string& path, const std::string& extension, const Byt
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const Bytes input(data, data + size);
-    if (expectedImageOutcome(input) == ImageOutcome::Decrypted && declaredPixelCount(input) > kPixelBudget)
+    if (expectedImageOutcome(input) == ImageOutcome::ImageWritten && declaredPixelCount(input) > kPixelBudget)
         return -1;
 
     convertToEach(
-        input, {"png", "bmp", "tga", "jpg"}, ImageOutcome::Decrypted, dataToImageFile,
+        input, {"png", "bmp", "tga", "jpg"}, ImageOutcome::ImageWritten, dataToImageFile,
         [&](ImageOutcome outcome, const std::string& extension) { return outcome == expectedFor(input, extension); },
         [&](const std::string& target, const std::string& extension) { checkImage(target, extension, input); });
     return 0;

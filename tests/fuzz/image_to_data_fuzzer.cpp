@@ -15,9 +15,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     const Bytes input(data, data + size);
     convertToEach(
-        input, {"dat"}, ImageOutcome::Encrypted, imageFileToData,
+        input, {"dat"}, ImageOutcome::DataWritten, imageFileToData,
         [](ImageOutcome outcome, const std::string&) {
-            return outcome == ImageOutcome::Encrypted || outcome == ImageOutcome::SourceNotImage ||
+            return outcome == ImageOutcome::DataWritten || outcome == ImageOutcome::SourceNotImage ||
                    outcome == ImageOutcome::SourceTooLarge;
         },
         [](const std::string& target, const std::string&) {

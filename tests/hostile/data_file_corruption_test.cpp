@@ -49,7 +49,7 @@ TEST(DamagedImageDataFile, endsInADefinedOutcomeAndKeepsTheTargetOnFailure)
     std::vector<std::string> beyondBudget;  // named in the test's properties
     for (const Mutation& mutation : mutations) {
         const ImageOutcome expected = expectedImageOutcome(mutation.bytes);
-        if (expected == ImageOutcome::Decrypted && declaredPixelCount(mutation.bytes) > kPixelBudget) {
+        if (expected == ImageOutcome::ImageWritten && declaredPixelCount(mutation.bytes) > kPixelBudget) {
             beyondBudget.push_back(mutation.name);
             continue;
         }
@@ -62,7 +62,7 @@ TEST(DamagedImageDataFile, endsInADefinedOutcomeAndKeepsTheTargetOnFailure)
             const ImageOutcome outcome = dataToImageFile(source, target);
 
             ASSERT_EQ(outcome, expected);
-            if (outcome == ImageOutcome::Decrypted)
+            if (outcome == ImageOutcome::ImageWritten)
                 ASSERT_NO_FATAL_FAILURE(expectImageHolds(target, extension, mutation.bytes));
             else
                 ASSERT_EQ(readBytes(target), kPreviousTarget);
@@ -120,11 +120,11 @@ TEST(DamagedAudioDataFile, endsInADefinedOutcomeAndKeepsTheTargetOnFailure)
             else if (!audioFormatIsAccepted(mutation.bytes))
                 ASSERT_EQ(outcome, AudioOutcome::FormatRefused);
             else if (extension == "wav")
-                ASSERT_EQ(outcome, AudioOutcome::Decrypted);  // the WAV writer takes every such rate
+                ASSERT_EQ(outcome, AudioOutcome::SoundWritten);  // the WAV writer takes every such rate
             else
-                ASSERT_TRUE(outcome == AudioOutcome::Decrypted || outcome == AudioOutcome::TargetNotWritable)
+                ASSERT_TRUE(outcome == AudioOutcome::SoundWritten || outcome == AudioOutcome::TargetNotWritable)
                     << ::testing::PrintToString(outcome);
-            if (outcome == AudioOutcome::Decrypted)
+            if (outcome == AudioOutcome::SoundWritten)
                 ASSERT_NO_FATAL_FAILURE(expectSoundHolds(target, extension, mutation.bytes));
             else
                 ASSERT_EQ(readBytes(target), kPreviousTarget);

@@ -20,7 +20,7 @@ ImageOutcome expectedImageOutcome(const Bytes& imageData)
     const std::uint64_t pixels = declaredPixelCount(imageData);
     if (pixels > kLargestPixelCount)
         return ImageOutcome::HeaderTooLarge;
-    return pixels == 0 ? ImageOutcome::ImageNotSaved : ImageOutcome::Decrypted;
+    return pixels == 0 ? ImageOutcome::ImageNotSaved : ImageOutcome::ImageWritten;
 }
 
 Bytes declaredPixels(const Bytes& imageData)

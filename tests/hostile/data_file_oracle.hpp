@@ -18,7 +18,7 @@ constexpr std::uint64_t kLargestPixelCount = 0xFFFFFFFFu / 4;
 std::uint32_t headerField(const Bytes& bytes, std::size_t offset);
 
 std::uint64_t declaredPixelCount(const Bytes& imageData);
-// Decrypted, HeaderTooLarge or ImageNotSaved, for an encoder that takes every size.
+// ImageWritten, HeaderTooLarge or ImageNotSaved, for an encoder that takes every size.
 ImageOutcome expectedImageOutcome(const Bytes& imageData);
 // The pixels the image must hold: the bytes after the header, zeros where the file ends.
 Bytes declaredPixels(const Bytes& imageData);

@@ -172,7 +172,7 @@ TEST_P(ImageSideBeyond16Bits, isWrittenWholeOrNotAtAll)
     EXPECT_EQ(dataToImageFile(source, target), GetParam().outcome);
 
     sf::Image written;
-    if (GetParam().outcome == ImageOutcome::Decrypted) {
+    if (GetParam().outcome == ImageOutcome::ImageWritten) {
         ASSERT_TRUE(written.loadFromFile(target));
         EXPECT_EQ(written.getSize(), sf::Vector2u(GetParam().width, GetParam().height));
     } else {
@@ -187,9 +187,9 @@ INSTANTIATE_TEST_SUITE_P(
                       WideImage{"tga", 1, 70000, ImageOutcome::ImageNotSaved},
                       WideImage{"jpg", 70000, 1, ImageOutcome::ImageNotSaved},
                       WideImage{"jpeg", 1, 70000, ImageOutcome::ImageNotSaved},
-                      WideImage{"tga", 65535, 1, ImageOutcome::Decrypted},
-                      WideImage{"png", 70000, 1, ImageOutcome::Decrypted},
-                      WideImage{"bmp", 1, 70000, ImageOutcome::Decrypted}),
+                      WideImage{"tga", 65535, 1, ImageOutcome::ImageWritten},
+                      WideImage{"png", 70000, 1, ImageOutcome::ImageWritten},
+                      WideImage{"bmp", 1, 70000, ImageOutcome::ImageWritten}),
     [](const auto& info) {
         return std::string(info.param.extension) + "_" + std::to_string(info.param.width) + "x" +
                std::to_string(info.param.height);

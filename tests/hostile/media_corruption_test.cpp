@@ -54,7 +54,7 @@ TEST_P(DamagedImageFile, endsQuicklyAndWritesAWholeImageOrNothing)
         const ImageOutcome outcome = imageFileToData(source, target);
         ASSERT_LT(std::chrono::steady_clock::now() - started, kLongestConversion);
 
-        if (outcome == ImageOutcome::Encrypted) {
+        if (outcome == ImageOutcome::DataWritten) {
             const Bytes written = readBytes(target);
             ASSERT_GE(written.size(), 8u);
             ASSERT_EQ(written.size(), 8 + std::uint64_t{headerField(written, 0)} * headerField(written, 4) * 4);
@@ -154,11 +154,11 @@ TEST_P(DamagedSoundFile, endsInADefinedOutcomeAndWritesWhatSfmlDecodes)
 
         const AudioOutcome outcome = audioFileToData(source, target);
 
-        ASSERT_TRUE(outcome == AudioOutcome::Encrypted || outcome == AudioOutcome::SourceNotAudio ||
+        ASSERT_TRUE(outcome == AudioOutcome::DataWritten || outcome == AudioOutcome::SourceNotAudio ||
                     outcome == AudioOutcome::SourceCutShort || outcome == AudioOutcome::FormatRefused)
             << ::testing::PrintToString(outcome);
         const std::optional<Bytes> sfml = sfmlDataFile(source, mutation.bytes);
-        if (outcome == AudioOutcome::Encrypted) {
+        if (outcome == AudioOutcome::DataWritten) {
             const Bytes written = readBytes(target);
             if (sfml) {
                 ASSERT_EQ(written, *sfml);

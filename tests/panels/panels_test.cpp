@@ -34,13 +34,6 @@ const WindowSpec kDecryptWindows[] = {
     {"Decrypt_Button", 50, 500, 600, 65},
 };
 
-// Centres of the widgets a person uses, from the windows' fixed places.
-const ImVec2 kSourceField(100, 184);
-const ImVec2 kOpenFileButton(80, 206);
-const ImVec2 kTargetField(100, 334);
-const ImVec2 kModeCombo(100, 417);
-const ImVec2 kRunButton(300, 530);
-
 std::vector<unsigned char> readBytes(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -197,7 +190,7 @@ TEST_F(Panels, EncryptButtonRunsTheConversionOfTheChosenMode)
     const std::string wav = makeWav();
     setPathText(app->encryptSourcePath, wav);
     setPathText(app->encryptTargetPath, (folder / "audio.dat").string());
-    driver.pickComboItem(kModeCombo, 1);
+    driver.pickComboItem(kConvertCombo, 1);
     ASSERT_EQ(app->encryptMode, 1);
     runConversion();
     EXPECT_TRUE(recordedMessages().empty()) << "audio conversions show nothing";
@@ -231,7 +224,7 @@ TEST_F(Panels, DecryptButtonRunsTheConversionOfTheChosenMode)
     EXPECT_EQ(decoded.getPixel(0, 0), sf::Color(1, 2, 3, 255));
 
     resetRecordingDesktop();
-    driver.pickComboItem(kModeCombo, 1);
+    driver.pickComboItem(kConvertCombo, 1);
     ASSERT_EQ(app->decryptMode, 1);
     setPathText(app->decryptSourcePath, (folder / "audio.dat").string());
     setPathText(app->decryptTargetPath, (folder / "audio.wav").string());

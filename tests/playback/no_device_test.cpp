@@ -53,7 +53,7 @@ TEST_F(NoSoundDevicePanel, PlayFindsNoneThenTheButtonIsDisabledAndSaysWhyAndTheR
     // The panel converts as it always did.
     const std::string target = folder.path("long.data");
     typeInto(kTargetField, target);
-    driver.pickComboItem(kConvertFromCombo, 1);
+    driver.pickComboItem(kConvertCombo, 1);
     driver.click(kRunButton);
     ASSERT_TRUE(driver.framesUntil([this] { return !app->converting(); }));
     EXPECT_EQ(readBytes(target).size(), 8 + 22050u * 30 * 2 * 2);

@@ -9,11 +9,7 @@
 
 #include <string>
 
-// Centres of the panel widgets, from the windows' fixed places.
-const ImVec2 kSourceField(100, 184);
-const ImVec2 kTargetField(100, 334);
-const ImVec2 kConvertFromCombo(100, 417);
-const ImVec2 kRunButton(300, 530);
+// Outside every window.
 const ImVec2 kNowhere(700, 580);
 
 class PlaybackPanelTest : public ConverterAppTest {

@@ -71,12 +71,12 @@ TEST_F(PlaybackPanel, ChangingTheDecryptModeStops)
     writeBytes(path, audioDataFile(22050, 2, tone(22050 * 30, 2, 22050)));
     pickPanel(1);
     typeInto(kSourceField, path);
-    driver.pickComboItem(kConvertFromCombo, 1);
+    driver.pickComboItem(kConvertCombo, 1);
     ASSERT_EQ(app->decryptMode, 1);
     ASSERT_TRUE(previewShows("Play")) << previewText();
     driver.click(playButton());
     ASSERT_TRUE(app->preview.playing());
-    driver.pickComboItem(kConvertFromCombo, 0);
+    driver.pickComboItem(kConvertCombo, 0);
     EXPECT_FALSE(app->preview.playing());
 }
 
@@ -84,7 +84,7 @@ TEST_F(PlaybackPanel, StartingAConversionStops)
 {
     const std::string target = folder.path("long.data");
     typeInto(kTargetField, target);
-    driver.pickComboItem(kConvertFromCombo, 1);
+    driver.pickComboItem(kConvertCombo, 1);
     ASSERT_EQ(app->encryptMode, 1);
     playLongWav();
     driver.click(kRunButton);

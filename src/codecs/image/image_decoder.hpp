@@ -33,6 +33,10 @@ DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, co
 
 // True when a decoder of the table claims the file by its first bytes; nothing is decoded.
 bool looksLikeImageFile(const std::string& utf8Path);
+// The name of the format that claims it ("PNG"), or nullptr; nothing is decoded.
+const char* sniffImageFormat(const std::string& utf8Path);
+// TGA has no signature, only a plausible header, which a file of another kind may also have.
+bool hasImageSignature(const char* formatName);
 
 // One row of the decoder table: sniff sees the file's first kSniffBytes (fewer if it is shorter),
 // decode gets the file rewound to its start.

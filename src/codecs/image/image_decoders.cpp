@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 namespace {
 
@@ -26,13 +27,24 @@ constexpr ImageDecoder kDecoders[] = {
 
 bool looksLikeImageFile(const std::string& utf8Path)
 {
+    return sniffImageFormat(utf8Path) != nullptr;
+}
+
+const char* sniffImageFormat(const std::string& utf8Path)
+{
     const FileHandle file = openFile(utf8Path, "rb");
     if (!file)
-        return false;
+        return nullptr;
     unsigned char head[kSniffBytes];
     const std::size_t size = std::fread(head, 1, sizeof head, file.get());
-    return std::any_of(std::begin(kDecoders), std::end(kDecoders),
-                       [&](const ImageDecoder& decoder) { return decoder.sniff(head, size); });
+    const auto claims = [&](const ImageDecoder& decoder) { return decoder.sniff(head, size); };
+    const ImageDecoder* found = std::find_if(std::begin(kDecoders), std::end(kDecoders), claims);
+    return found == std::end(kDecoders) ? nullptr : found->name;
+}
+
+bool hasImageSignature(const char* formatName)
+{
+    return formatName && std::string(formatName) != "TGA";
 }
 
 DecodeResult decodeImageFile(const std::string& utf8Path, ImageRowSink& sink, const char** formatName)

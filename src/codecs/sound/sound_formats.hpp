@@ -6,7 +6,8 @@
 #include <cstdint>
 #include <string>
 
-// Registers them once; safe to call from any thread, and before any sound file is opened.
+// Registers them once, and has SFML register its own; safe to call from any thread, and before any
+// sound file is opened.
 void registerSoundFormats();
 
 // What a sound written through SFML's factory under this name reads back as: Opus decodes at

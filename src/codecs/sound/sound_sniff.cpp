@@ -178,15 +178,3 @@ SoundKind sniffSoundFile(const std::string& utf8Path)
     return sniffSound(stream);
 }
 
-const char* soundKindName(SoundKind kind)
-{
-    switch (kind) {
-    case SoundKind::Wav: return "WAV";
-    case SoundKind::Flac: return "FLAC";
-    case SoundKind::OggVorbis: return "Ogg Vorbis";
-    case SoundKind::OggOpus: return "Opus";
-    case SoundKind::Mp3: return "MP3";
-    case SoundKind::None: break;
-    }
-    return "sound";
-}

@@ -1,4 +1,4 @@
-#include "wav_writer.hpp"
+#include "wav_encode.hpp"
 
 #include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"

@@ -1,4 +1,4 @@
-#include "flac_encoder.hpp"
+#include "flac_encode_libflac.hpp"
 
 #include "io/open_file.hpp"
 #include "flac_frames.hpp"

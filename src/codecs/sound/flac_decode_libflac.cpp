@@ -1,4 +1,4 @@
-#include "flac_decoder.hpp"
+#include "flac_decode_libflac.hpp"
 
 #include "io/open_file.hpp"
 

@@ -1,4 +1,4 @@
-#include "wav_reader.hpp"
+#include "wav_decode.hpp"
 
 #include "codecs/little_endian.hpp"
 #include "io/open_file.hpp"

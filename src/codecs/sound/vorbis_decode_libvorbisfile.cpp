@@ -1,4 +1,4 @@
-#include "vorbis_decoder.hpp"
+#include "vorbis_decode_libvorbisfile.hpp"
 
 #include "io/open_file.hpp"
 

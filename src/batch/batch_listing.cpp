@@ -1,0 +1,220 @@
+#include "batch_listing.hpp"
+
+#include "datafiles/source_media.hpp"
+#include "datafiles/target_file.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Lister {
+    ListingKinds kinds;
+    const std::atomic<bool>& stop;
+    std::atomic<std::size_t>& seen;
+    BatchListing listing;
+
+    // A regular file: taken when it is of the listing's kinds. dropped: named by the user, not
+    // found in a folder.
+    void consider(const fs::path& file, const std::string& utf8Path, const std::string& folder, bool dropped)
+    {
+        ListedFile listed{utf8Path, folder};
+        if (kinds == ListingKinds::MediaFiles) {
+            const SourceMedia media = sniffSourceMedia(utf8Path);
+            if (media == SourceMedia::Unknown) {
+                ++listing.otherKind;
+                return;
+            }
+            listed.kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
+        } else if (!dropped) {
+            std::string extension = extensionAsSfmlSeesIt(utf8Path);
+            std::transform(extension.begin(), extension.end(), extension.begin(),
+                           [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
+            if (extension != ".dat") {
+                ++listing.otherKind;
+                return;
+            }
+        }
+        std::error_code error;
+        const std::uintmax_t bytes = fs::file_size(file, error);
+        if (error) {
+            ++listing.unreadable;
+            return;
+        }
+        listed.bytes = static_cast<std::uint64_t>(bytes);
+        listing.files.push_back(std::move(listed));
+    }
+
+    // The folder's files, then its subfolders, each in name order; an explicit stack, so a deep
+    // tree cannot run the thread out of stack. Links to folders are not followed: no loops.
+    void walk(const fs::path& top, const std::string& topFolder)
+    {
+        std::vector<std::pair<fs::path, std::string>> pending{{top, topFolder}};
+        while (!pending.empty()) {
+            const auto [folderPath, folder] = std::move(pending.back());
+            pending.pop_back();
+            std::error_code error;
+            fs::directory_iterator entries(folderPath, error);
+            if (error) {
+                ++listing.unreadable;
+                continue;
+            }
+            std::vector<fs::path> names;
+            for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
+                if (error) {
+                    ++listing.unreadable;
+                    break;
+                }
+                names.push_back(entries->path());
+            }
+            std::sort(names.begin(), names.end());
+            std::vector<std::pair<fs::path, std::string>> subfolders;
+            for (const fs::path& path : names) {
+                ++seen;
+                if (stop.load(std::memory_order_relaxed)) {
+                    listing.stopped = true;
+                    return;
+                }
+                std::string name;
+                try {
+                    name = path.filename().u8string();
+                } catch (const std::exception&) {  // a Windows name that is no UTF-16
+                    ++listing.badNames;
+                    continue;
+                }
+                if (!isValidUtf8(name)) {
+                    ++listing.badNames;
+                    continue;
+                }
+                if (name.front() == '.') {
+                    ++listing.hidden;
+                    continue;
+                }
+                const fs::file_status link = fs::symlink_status(path, error);
+                const fs::file_status status = fs::is_symlink(link) ? fs::status(path, error) : link;
+                if (fs::is_directory(status)) {
+                    if (fs::is_symlink(link))
+                        ++listing.unreadable;
+                    else
+                        subfolders.emplace_back(path, folder.empty() ? name : folder + "/" + name);
+                } else if (fs::is_regular_file(status)) {
+                    consider(path, path.u8string(), folder, false);
+                } else if (fs::exists(status)) {
+                    ++listing.otherKind;
+                } else {
+                    ++listing.unreadable;
+                }
+            }
+            pending.insert(pending.end(), subfolders.rbegin(), subfolders.rend());
+        }
+    }
+};
+
+std::string plural(std::size_t count, const char* one, const char* many)
+{
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+bool isValidUtf8(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const std::size_t size = text.size();
+    for (std::size_t i = 0; i < size;) {
+        const unsigned char lead = bytes[i];
+        std::size_t length = 0;
+        std::uint32_t code = 0, least = 0;
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        } else if ((lead & 0xe0) == 0xc0) {
+            length = 2, code = lead & 0x1f, least = 0x80;
+        } else if ((lead & 0xf0) == 0xe0) {
+            length = 3, code = lead & 0x0f, least = 0x800;
+        } else if ((lead & 0xf8) == 0xf0) {
+            length = 4, code = lead & 0x07, least = 0x10000;
+        } else {
+            return false;
+        }
+        if (size - i < length)
+            return false;
+        for (std::size_t k = 1; k < length; ++k) {
+            if ((bytes[i + k] & 0xc0) != 0x80)
+                return false;
+            code = code << 6 | (bytes[i + k] & 0x3f);
+        }
+        if (code < least || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+BatchListing listBatch(const std::vector<std::string>& paths, ListingKinds kinds, const std::atomic<bool>& stop,
+                       std::atomic<std::size_t>& seen)
+{
+    Lister lister{kinds, stop, seen, {}};
+    BatchListing& listing = lister.listing;
+    std::error_code error;
+    if (paths.size() == 1 && fs::is_directory(fileSystemPath(paths.front()), error)) {
+        listing.place = paths.front();
+        lister.walk(fileSystemPath(paths.front()), "");
+        return listing;
+    }
+    for (const std::string& dropped : paths) {
+        // A dropped name of "." or ".." would place its files above the target folder.
+        const fs::path path = fileSystemPath(dropped).lexically_normal();
+        const fs::path name = path.filename();
+        if (listing.place.empty())
+            listing.place = path.parent_path().u8string();
+        if (name.empty() || name == "." || name == ".." || !isValidUtf8(dropped)) {
+            ++listing.badNames;
+            continue;
+        }
+        ++seen;
+        const fs::file_status status = fs::status(path, error);
+        if (fs::is_directory(status))
+            lister.walk(path, name.u8string());
+        else if (fs::is_regular_file(status))
+            lister.consider(path, path.u8string(), "", true);
+        else if (fs::exists(status))
+            ++listing.otherKind;
+        else
+            ++listing.unreadable;
+        if (listing.stopped)
+            break;
+    }
+    return listing;
+}
+
+std::string listingSummary(const BatchListing& listing, ListingKinds kinds)
+{
+    std::string text = plural(listing.files.size(), "file", "files");
+    std::vector<std::string> leftOut;
+    if (listing.otherKind > 0)
+        leftOut.push_back(std::to_string(listing.otherKind) +
+                          (kinds == ListingKinds::MediaFiles ? " not images or sounds" : " not data files (.dat)"));
+    if (listing.hidden > 0)
+        leftOut.push_back(std::to_string(listing.hidden) + " hidden");
+    if (listing.badNames > 0)
+        leftOut.push_back(std::to_string(listing.badNames) + " with names that cannot be used");
+    if (listing.unreadable > 0)
+        leftOut.push_back(std::to_string(listing.unreadable) + " unreadable or links to folders");
+    if (leftOut.empty())
+        return text;
+    std::size_t count = listing.otherKind + listing.hidden + listing.badNames + listing.unreadable;
+    text += ", " + std::to_string(count) + " left out: ";
+    if (leftOut.size() == 1) {
+        // "3 left out: not images or sounds": the count said once.
+        const std::string& only = leftOut.front();
+        return text + only.substr(only.find(' ') + 1);
+    }
+    for (std::size_t i = 0; i < leftOut.size(); ++i)
+        text += (i > 0 ? ", " : "") + leftOut[i];
+    return text;
+}
