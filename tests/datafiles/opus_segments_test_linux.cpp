@@ -99,7 +99,7 @@ TEST_P(MadeOpusFile, decodesInSegmentsWithinAStepOfTheSequentialSamples)
     const std::string opus = folder.path("in.opus");
     ASSERT_TRUE(makeOpus(GetParam(), folder, opus));
     const Decoded sequential = toData(folder, opus, kSequential);
-    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
+    ASSERT_EQ(sequential.outcome, AudioOutcome::DataWritten);
     const std::uint32_t channels = sequential.data[4];
     const std::uint64_t frames = (sequential.data.size() - kHeaderBytes) / 2 / channels;
 
@@ -108,7 +108,7 @@ TEST_P(MadeOpusFile, decodesInSegmentsWithinAStepOfTheSequentialSamples)
         const DecodeSplit split = cutInto(segments, frames, 4);
         ASSERT_EQ(opusSegmentCount(frames, split.fixedSegmentFrames), segments);
         const Decoded segmented = toData(folder, opus, split);
-        ASSERT_EQ(segmented.outcome, AudioOutcome::Encrypted);
+        ASSERT_EQ(segmented.outcome, AudioOutcome::DataWritten);
         ASSERT_EQ(segmented.data.size(), sequential.data.size());
         EXPECT_TRUE(std::equal(sequential.data.begin(), sequential.data.begin() + kHeaderBytes, segmented.data.begin()));
         EXPECT_LE(largestDifference(segmented.data, sequential.data), kSegmentBound);
@@ -126,17 +126,17 @@ TEST_P(MadeOpusFile, givesTheSameBytesWhateverTheNumberDecodedAtOnce)
     const std::string opus = folder.path("in.opus");
     ASSERT_TRUE(makeOpus(GetParam(), folder, opus));
     const Decoded sequential = toData(folder, opus, kSequential);
-    ASSERT_EQ(sequential.outcome, AudioOutcome::Encrypted);
+    ASSERT_EQ(sequential.outcome, AudioOutcome::DataWritten);
     const std::uint64_t frames = (sequential.data.size() - kHeaderBytes) / 2 / sequential.data[4];
 
     const Decoded oneAtOnce = toData(folder, opus, cutInto(7, frames, 1));
-    ASSERT_EQ(oneAtOnce.outcome, AudioOutcome::Encrypted);
+    ASSERT_EQ(oneAtOnce.outcome, AudioOutcome::DataWritten);
     if (GetParam().keptAtEveryCut) {
         EXPECT_FALSE(oneAtOnce.data == sequential.data) << "the segments were not decoded apart";
     }
     for (const unsigned atOnce : {2u, 8u}) {
         const Decoded decoded = toData(folder, opus, cutInto(7, frames, atOnce));
-        EXPECT_EQ(decoded.outcome, AudioOutcome::Encrypted) << atOnce << " at once";
+        EXPECT_EQ(decoded.outcome, AudioOutcome::DataWritten) << atOnce << " at once";
         EXPECT_TRUE(decoded.data == oneAtOnce.data) << atOnce << " at once";
     }
 }
@@ -196,7 +196,7 @@ TEST_P(DamagedOpusFile, endsAsTheSequentialDecodeDoes)
         EXPECT_TRUE(segmented.data == sequential.data) << segments << " segments";
     }
     std::set<std::string> left{"in.wav", "in.opus"};
-    if (sequential.outcome == AudioOutcome::Encrypted)
+    if (sequential.outcome == AudioOutcome::DataWritten)
         left.insert("out.dat");
     EXPECT_EQ(folderEntries(folder.path("")), left);
 }
@@ -212,7 +212,7 @@ TEST(SegmentedOpus, reportsProgressOverAllSegmentsAndLeavesNothingOnCancel)
     const DecodeSplit split = cutInto(7, 48000 * 4, 3);
 
     ConversionProgress progress;
-    ASSERT_EQ(audioFileToData(opus, folder.path("out.dat"), &progress, split), AudioOutcome::Encrypted);
+    ASSERT_EQ(audioFileToData(opus, folder.path("out.dat"), &progress, split), AudioOutcome::DataWritten);
     EXPECT_EQ(progress.total.load(), (readBytes(folder.path("out.dat")).size() - kHeaderBytes) / 2);
     EXPECT_EQ(progress.done.load(), progress.total.load());
 

@@ -49,7 +49,7 @@ protected:
         app->modes[0][0].job = [this](const std::string& source, const std::string& target, ConversionProgress&) {
             ++runs;
             ranWith = source + "|" + target;
-            return ConversionReport{};
+            return WindowReport{};
         };
     }
 
