@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # A packager's builds, configured from nothing outside the presets: Release (GCC's -O3, which warns
-# of what -O2 does not see) with the tests, and with -DBUILD_TESTING=OFF the programs alone. Every
+# of what -O2 does not see) with the tests, and with -DBUILD_TESTING=OFF. Every
 # warning of our code is an error here, so that one the optimiser finds fails this test rather
 # than a distribution's build.
 #   release_build_test.sh <source dir> <work dir>
@@ -11,14 +11,19 @@ jobs=$(nproc)
 rm -rf "$work"
 mkdir -p "$work"
 
-build() {
+configure() {
   local tree=$work/$1
   shift
   echo "== configuring $tree: $*"
   cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE=Release -DOK_WERROR=ON "$@" >"$tree.configure.log" ||
     { cat "$tree.configure.log"; exit 1; }
-  echo "== building $tree"
-  cmake --build "$tree" --parallel "$jobs" >"$tree.build.log" 2>&1 || { tail -n 60 "$tree.build.log"; exit 1; }
+}
+
+compile() {
+  local tree=$work/$1
+  shift
+  echo "== building $tree $*"
+  cmake --build "$tree" --parallel "$jobs" "$@" >"$tree.build.log" 2>&1 || { tail -n 60 "$tree.build.log"; exit 1; }
 }
 
 # Without GoogleTest, configure says what to install, or how to build the programs alone.
@@ -32,15 +37,19 @@ for words in "install libgtest-dev and libgmock-dev" "-DBUILD_TESTING=OFF"; do
   [[ $said == *"$words"* ]] || { cat "$work/no-gtest.log"; echo "FAIL: configure did not say $words"; exit 1; }
 done
 
-build without-tests -DBUILD_TESTING=OFF
-for program in orvantis-kelmrane orvantis-kelmrane-convert; do
-  [[ -x $work/without-tests/$program ]] || { echo "FAIL: the build without tests made no $program"; exit 1; }
+# Everything with the tests: every file of ours at -O3.
+configure with-tests
+compile with-tests
+for program in orvantis-kelmrane orvantis-kelmrane-convert tests/preview_tests tests/data_file_c99; do
+  [[ -x $work/with-tests/$program ]] || { echo "FAIL: the build with tests made no $program"; exit 1; }
 done
-[[ ! -e $work/without-tests/tests ]] || { echo "FAIL: the build without tests built test programs"; exit 1; }
-"$work/without-tests/orvantis-kelmrane-convert" --version
+"$work/with-tests/orvantis-kelmrane-convert" --version
 
-build with-tests
-[[ -x $work/with-tests/tests/preview_tests && -x $work/with-tests/tests/data_file_c99 ]] ||
-  { echo "FAIL: the build with tests made no test programs"; exit 1; }
+# Without the tests the same files compile the same way, so that build only shows configure needs
+# no test package and the reader's library builds there (the deb_package test builds all of it
+# without tests, with Debian's flags).
+configure without-tests -DBUILD_TESTING=OFF
+compile without-tests --target ok_data_file
+[[ ! -e $work/without-tests/tests ]] || { echo "FAIL: the build without tests has test programs"; exit 1; }
 rm -rf "$work"
-echo "both Release builds compiled without a warning"
+echo "the Release builds compiled without a warning"
