@@ -10,12 +10,13 @@ bash scripts/install-deps.sh --tests
 source scripts/jobs.sh
 # The Windows libraries take long to cross-build; kept outside the clone, rebuilt when out of date.
 export OK_WINDOWS_DEPS=${OK_WINDOWS_DEPS:-/var/cache/orvantis-kelmrane/windows-deps}
-# They build in the background from the start, behind the rest: their downloads and one-core
-# configure steps fill what the builds beside them leave idle. The Wine tests wait for them (the
+# They build in the background from the start, beside the rest (in a session of their own, so
+# that a failed run ends them): their downloads and one-core configure steps fill what the builds
+# beside them leave idle, and they are ready when the Wine tests start. Those wait for them (the
 # script holds a lock) and then find them up to date; a failure shows there, with its log.
 mkdir -p build
 deps_log=$PWD/build/windows-deps.log
-setsid nice -n 10 bash scripts/windows/build-deps.sh "$OK_WINDOWS_DEPS" >"$deps_log" 2>&1 &
+setsid bash scripts/windows/build-deps.sh "$OK_WINDOWS_DEPS" >"$deps_log" 2>&1 &
 deps_pid=$!
 trap 'kill -- -"$deps_pid" 2>/dev/null || true' EXIT
 bash scripts/sanitizer-tests.sh
