@@ -67,9 +67,11 @@ class WineSession(XSession):
         return self.window
 
     def close_program(self, timeout=STEP_TIMEOUT):
+        app = self.app
         try:
             return super().close_program(timeout)
         except BaseException:
+            self.app = app
             self.end_programs()
             raise
 
