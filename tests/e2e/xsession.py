@@ -93,12 +93,19 @@ class XSession:
 
     def find_window(self, name, timeout=STEP_TIMEOUT, by="--name"):
         timeout = round(scaled(timeout))
-        result = self.run("timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible", by, name,
-                          timeout=timeout + 5, check=False)
-        ids = result.stdout.split()
-        if result.returncode != 0 or not ids:
-            raise AssertionError(f"no visible window with {by} {name!r} within {timeout} s")
-        return ids[0]
+        deadline = time.monotonic() + timeout
+        # xdotool's search gives up early when a window it looks at goes meanwhile (BadWindow, as
+        # Wine's short-lived windows do): it is asked again until the time is up.
+        while True:
+            left = max(1, round(deadline - time.monotonic()))
+            result = self.run("timeout", str(left), "xdotool", "search", "--sync", "--onlyvisible", by, name,
+                              timeout=left + 5, check=False)
+            ids = result.stdout.split()
+            if result.returncode == 0 and ids:
+                return ids[0]
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"no visible window with {by} {name!r} within {timeout} s")
+            time.sleep(0.2)
 
     def window_absent(self, name, by="--name"):
         result = self.run("xdotool", "search", "--onlyvisible", by, name, check=False)

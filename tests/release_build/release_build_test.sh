@@ -43,13 +43,13 @@ compile with-tests
 for program in orvantis-kelmrane orvantis-kelmrane-convert tests/preview_tests tests/data_file_c99; do
   [[ -x $work/with-tests/$program ]] || { echo "FAIL: the build with tests made no $program"; exit 1; }
 done
-"$work/with-tests/orvantis-kelmrane-convert" --version
 
 # Without the tests the same files compile the same way, so that build only shows configure needs
-# no test package and the reader's library builds there (the deb_package test builds all of it
-# without tests, with Debian's flags).
+# no test package and the converter builds and runs (the deb_package test builds all of it without
+# tests, with Debian's flags).
 configure without-tests -DBUILD_TESTING=OFF
-compile without-tests --target ok_data_file
+compile without-tests --target orvantis-kelmrane-convert
 [[ ! -e $work/without-tests/tests ]] || { echo "FAIL: the build without tests has test programs"; exit 1; }
+"$work/without-tests/orvantis-kelmrane-convert" --version
 rm -rf "$work"
 echo "the Release builds compiled without a warning"
