@@ -225,7 +225,11 @@ class WineProgramTest(unittest.TestCase):
         self.x.key("Return", window=box)
         self.x.wait_gone(f"^{caption}$")
 
-    def expect_no_box(self):
+    def expect_no_box(self, written):
+        """The conversion's target appears (a conversion replaces it whole), and no box with it."""
+        deadline = time.monotonic() + scaled(STEP_TIMEOUT)
+        while not os.path.exists(written) and time.monotonic() < deadline:
+            time.sleep(0.2)
         time.sleep(2)
         self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
 
@@ -354,7 +358,7 @@ class WineProgramTest(unittest.TestCase):
         self.set_field(TARGET_FIELD, windows_path(self.work("voice.dat")))
         self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
         self.x.click(*RUN_BUTTON)
-        self.expect_no_box()
+        self.expect_no_box(self.work("voice.dat"))
         self.assertEqual(media.read(self.work("voice.dat")),
                          struct.pack("<II%dh" % len(samples), 22050, 2, *samples))
 
@@ -363,7 +367,7 @@ class WineProgramTest(unittest.TestCase):
         self.set_field(TARGET_FIELD, windows_path(self.work("back.wav")))
         self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
         self.x.click(*RUN_BUTTON)
-        self.expect_no_box()
+        self.expect_no_box(self.work("back.wav"))
         self.assertEqual(media.read_wav(self.work("back.wav")), (22050, 2, samples))
 
     def test_non_ascii_names_convert_in_every_format_both_ways(self):
@@ -385,14 +389,14 @@ class WineProgramTest(unittest.TestCase):
             self.x.key("ctrl+a", "BackSpace", "ctrl+v", "End", *["BackSpace"] * drop)
             self.x.type_into(self.x.window, tail)
 
-        def run():
+        def run(target):
             self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
             self.x.click(*RUN_BUTTON)
-            self.expect_no_box()
+            self.expect_no_box(os.path.join(picked, target))
 
         paste_as(TARGET_FIELD, 3, "dat")
         self.x.window_shot("wine-non-ascii-audio-filled")
-        run()
+        run(stem + ".dat")
         self.assertIn(stem + ".dat", os.listdir(picked), self.x.program_output())
         self.assertEqual(media.read(os.path.join(picked, stem + ".dat")), data)
 
@@ -400,7 +404,7 @@ class WineProgramTest(unittest.TestCase):
         for fmt in ("wav", "flac", "ogg", "opus"):
             paste_as(SOURCE_FIELD, 3, "dat")
             paste_as(TARGET_FIELD, 4, f" back.{fmt}")
-            run()
+            run(f"{stem} back.{fmt}")
             self.assertIn(f"{stem} back.{fmt}", os.listdir(picked), self.x.program_output())
         self.pick(MODE_COMBO, MODE_ENCRYPT)
         # MP3 is read only: ffmpeg makes one for the window to read.
@@ -411,7 +415,7 @@ class WineProgramTest(unittest.TestCase):
             paste_as(SOURCE_FIELD, 4, f" back.{fmt}")
             paste_as(TARGET_FIELD, 4, f" {fmt}.dat")
             self.x.window_shot(f"wine-non-ascii-{fmt}-back")
-            run()
+            run(f"{stem} {fmt}.dat")
             back = media.read(os.path.join(picked, f"{stem} {fmt}.dat"))
             if fmt == "ogg":
                 # Lossy: the header is exact, the length nearly so.
