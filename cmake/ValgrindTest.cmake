@@ -1,7 +1,8 @@
 # ok_add_valgrind_test(NAME <name> COMMAND <program> <args>... [PROPERTIES <property> <value>...])
 # Registers a test running the command under valgrind's memcheck: an invalid read or write, or a
 # definite leak, fails it. Registers nothing in a sanitized build: valgrind cannot run a sanitized
-# program, and its own LeakSanitizer checks the same run there.
+# program, and its own LeakSanitizer checks the same run there. Labelled as a check of the plain
+# build that the quick run leaves out (tests/CMakeLists.txt).
 find_program(VALGRIND_PROGRAM valgrind)
 
 function(ok_add_valgrind_test)
@@ -19,4 +20,5 @@ function(ok_add_valgrind_test)
   if(arg_PROPERTIES)
     set_tests_properties(${arg_NAME} PROPERTIES ${arg_PROPERTIES})
   endif()
+  set_property(TEST ${arg_NAME} APPEND PROPERTY LABELS plain_build build_check)
 endfunction()

@@ -8,6 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/install-deps.sh --benchmark
+source scripts/jobs.sh
 cmake --preset benchmark > /dev/null
 cmake --build --preset benchmark
 python3 benchmark/run_benchmark.py --build build-bench "$@"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time:
+# Builds the libFuzzer targets with clang in build-fuzz/ and runs each for a bounded time, as many
+# at once as there are cores, each one's output in build-fuzz/logs/<target>.log:
 #   scripts/fuzz.sh [seconds per target, default 60] [target...]
 # The targets are data_to_image, data_to_audio, audio_to_data, image_to_data, uri_list, preview
 # data_file, and one per image format with a decoder fuzzed alone (qoi, webp, tiff), all by default.
@@ -23,6 +24,7 @@ for target in "${targets[@]}"; do
   fi
 done
 
+source scripts/jobs.sh
 cmake --preset fuzz
 cmake --build --preset fuzz
 
@@ -66,21 +68,42 @@ for kind in data_to_image data_to_audio; do
 done
 
 source scripts/sanitizer-options.sh
-failed=()
-for target in "${targets[@]}"; do
-  corpus=build-fuzz/corpus/$target
-  artifacts=build-fuzz/artifacts/$target
+# One fuzzer runs on one core: as many run at once as there are cores, each for its own time.
+fuzz_target() {
+  local target=$1 corpus=build-fuzz/corpus/$1 artifacts=build-fuzz/artifacts/$1
   # The harness makes its scratch folder here; one left by a crash goes with the next run.
-  scratch=build-fuzz/scratch/$target
+  local scratch=build-fuzz/scratch/$1
   rm -rf "$scratch"
   mkdir -p "$corpus" "$artifacts" "$scratch"
-  echo "fuzzing $target for $seconds s"
-  if ! TMPDIR=$PWD/$scratch build-fuzz/tests/fuzz_$target -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
-    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "build-fuzz/seeds/$target"; then
-    failed+=("$target")
-  fi
+  TMPDIR=$PWD/$scratch build-fuzz/tests/fuzz_$target -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=10 \
+    -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus" "build-fuzz/seeds/$target"
+}
+mkdir -p build-fuzz/logs
+declare -A target_of=()
+failed=()
+for target in "${targets[@]}"; do
+  while ((${#target_of[@]} >= $(nproc))); do
+    wait -n -p pid && status=0 || status=$?
+    ((status == 0)) || failed+=("${target_of[$pid]}")
+    unset "target_of[$pid]"
+  done
+  echo "fuzzing $target for $seconds s (build-fuzz/logs/$target.log)"
+  fuzz_target "$target" >"build-fuzz/logs/$target.log" 2>&1 &
+  target_of[$!]=$target
+done
+while ((${#target_of[@]} > 0)); do
+  wait -n -p pid && status=0 || status=$?
+  ((status == 0)) || failed+=("${target_of[$pid]}")
+  unset "target_of[$pid]"
+done
+for target in "${targets[@]}"; do
+  echo "== $target: $(grep -E '^stat::number_of_executed_units' "build-fuzz/logs/$target.log" || echo 'no final stats')"
 done
 if ((${#failed[@]} > 0)); then
+  for target in "${failed[@]}"; do
+    echo "== the end of $target's log:"
+    tail -n 40 "build-fuzz/logs/$target.log"
+  done
   echo "fuzzing failed: ${failed[*]} (inputs in build-fuzz/artifacts/)" >&2
   exit 1
 fi

@@ -24,6 +24,8 @@ test_packages=(
   g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64 desktop-file-utils
   kdialog
   ffmpeg opus-tools python3-numpy
+  # As on most desktops: the e2e and Wine tests hold with PulseAudio beside them.
+  pulseaudio
 )
 # The packaging tools, and each package whose copyright file scripts/third-party-licenses.sh
 # reproduces (for the Windows libraries, a binary package of the source package built).

@@ -29,6 +29,6 @@ fi
 mkdir -p "$build_dir"
 cmake --preset package -B "$build_dir" "${launcher[@]}" >"$build_dir/configure.log" ||
   { cat "$build_dir/configure.log" >&2; exit 1; }
-cmake --build "$build_dir" --parallel 2
+cmake --build "$build_dir" --parallel "$(nproc)"
 (cd "$build_dir" && cpack -G DEB >cpack.log) || { cat "$build_dir/cpack.log" >&2; exit 1; }
 ls "$(realpath "$build_dir")"/orvantis-kelmrane_"$version"-1_*.deb

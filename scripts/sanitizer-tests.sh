@@ -3,17 +3,20 @@
 # them; any sanitizer report ends its test with a failure, and so fails this script.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/jobs.sh
 cmake --preset asan
 cmake --build --preset asan
 
 # The asan test preset stops a test at its first sanitizer report, as scripts/sanitizer-options.sh
-# does, and leaves out: the e2e_ tests, which drive the real program in Xvfb. Sanitized, its
+# does, and runs every test but those labelled plain_build (tests/CMakeLists.txt), which run against
+# the plain build alone: the e2e_ tests, which drive the real program in Xvfb. Sanitized, its
 # frames under Mesa's software renderer are slow enough that their waits for the window time out
 # on a busy machine, and at exit LeakSanitizer reports two 56-byte blocks allocated inside the sanitizer
 # runtime itself, with no frame of ours or of a library to tell them by. The conversions, panels
 # and messages they drive run in-process in the tests kept here. Also the wine_ tests: they
-# cross-build the Windows program, to which no sanitizer applies, and drive it under Wine. And
-# the packaging tests, which make their own unsanitized release build and check files.
+# cross-build the Windows program, to which no sanitizer applies, and drive it under Wine; the
+# packaging, install and cross-compiler tests, which make builds of their own or check files; and
+# the valgrind tests, which a sanitized build does not register.
 ctest --preset asan "$@"
 
 # The readers' Debian libraries (libFLAC, libvorbisfile, libmpg123, libopusfile, libspng,

@@ -15,7 +15,9 @@
 # Downloads, sources and build trees go to <prefix-dir>/../windows-deps-work.
 # Each library is rebuilt only when its recipe, its source package's version,
 # a library it is built against or the toolchain changed; the files of its
-# previous build are removed first.
+# previous build are removed first. Libraries that do not need each other are
+# built at the same time, each installed into a staging folder of its own and
+# then copied into the prefix, so that the files of each stay known.
 # Exit status: 0 built or already up to date; 77 the source packages (or the
 # cross tools) cannot be downloaded here; anything else: the build failed.
 set -euo pipefail
@@ -249,11 +251,6 @@ reset_prefix() {
   mkdir -p "$records"
 }
 
-# Every file and link of the prefix but our records, relative to it, sorted.
-prefix_files() {
-  find "$prefix" -path "$records" -prune -o \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort
-}
-
 # Removes the files a library's previous build installed, and its record.
 remove_library() {
   local pkg=$1 file
@@ -265,15 +262,65 @@ remove_library() {
   rm -f "$records/$pkg".{key,files,source}
 }
 
-# Builds one library into the prefix and records the files it added.
+# Builds one library, installed into $stage$prefix (DESTDIR), so that the files it
+# adds are known while other libraries are built beside it; then copies them into
+# the prefix and records them. Its recipe reads and fixes its files under $out.
 build_library() {
-  local pkg=$1 before=$work/files-before
-  remove_library "$pkg"
-  prefix_files >"$before"
+  local pkg=$1
+  stage=$work/stage/$pkg
+  out=$stage$prefix
+  rm -rf "$stage"
+  mkdir -p "$out"
   "build_${pkg//-/_}"
-  prefix_files | LC_ALL=C comm -13 "$before" - >"$records/$pkg.files"
+  (cd "$out" && find . \( -type f -o -type l \) -printf '%P\n' | LC_ALL=C sort) >"$records/$pkg.files"
+  cp -a "$out/." "$prefix/"
+  rm -rf "$stage"
   echo "${source_used[$pkg]}" >"$records/$pkg.source"
   echo "${key_of[$pkg]}" >"$records/$pkg.key"
+}
+
+# How many libraries are built at once: their configure steps run on one core each.
+library_jobs() {
+  echo $(($(nproc) / 2 + 2))
+}
+
+# Builds the given libraries, each once every library it is built against (among them) is
+# done, several at a time; a failed one stops new ones from starting and fails the run.
+build_libraries() {
+  local -A state=() job_of=()
+  local pkg dep ready pid failed=() running=0 max_jobs
+  max_jobs=$(library_jobs)
+  for pkg in "$@"; do
+    state[$pkg]=pending
+  done
+  while :; do
+    if ((${#failed[@]} == 0)); then
+      for pkg in "$@"; do
+        [[ ${state[$pkg]} == pending ]] && ((running < max_jobs)) || continue
+        ready=true
+        for dep in ${built_against[$pkg]:-}; do
+          [[ ${state[$dep]:-done} == done ]] || ready=false
+        done
+        $ready || continue
+        (build_library "$pkg") &
+        job_of[$!]=$pkg
+        state[$pkg]=running
+        running=$((running + 1))
+      done
+    fi
+    ((running > 0)) || break
+    if wait -n -p pid; then
+      state[${job_of[$pid]}]=done
+    else
+      state[${job_of[$pid]}]=failed
+      failed+=("${job_of[$pid]}")
+    fi
+    running=$((running - 1))
+  done
+  ((${#failed[@]} == 0)) || fail "could not build: ${failed[*]} (logs in $log_dir)"
+  for pkg in "$@"; do
+    [[ ${state[$pkg]} == done ]] || fail "$pkg was not built"
+  done
 }
 
 # Configures, builds and installs one CMake project into the prefix.
@@ -288,7 +335,7 @@ cmake_package() {
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_INSTALL_PREFIX="$prefix" "$@"
   run_logged "$log" cmake --build "$build" --parallel "$(nproc)"
-  run_logged "$log" cmake --install "$build" --strip
+  run_logged "$log" env DESTDIR="$stage" cmake --install "$build" --strip
 }
 
 build_freetype() {
@@ -327,14 +374,14 @@ build_openal_soft() {
     -DALSOFT_REQUIRE_WASAPI=ON -DALSOFT_REQUIRE_WINMM=ON \
     -DALSOFT_STATIC_LIBGCC=ON -DALSOFT_STATIC_STDCXX=ON -DALSOFT_STATIC_WINPTHREAD=ON
 
-  local dll=$prefix/bin/OpenAL32.dll runtime
+  local dll=$out/bin/OpenAL32.dll runtime
   [[ -f $dll ]] || fail "openal-soft installed no $dll"
   runtime=$(x86_64-w64-mingw32-objdump -p "$dll" | awk '/DLL Name:/ {print $3}' |
     grep -Ei '^lib(gcc|stdc|winpthread)' || true)
   [[ -z $runtime ]] || fail "OpenAL32.dll still needs the MinGW runtime DLLs: ${runtime//$'\n'/ }"
   # SFML looks for the import library by lower-case names only, and the
   # cross linker's file lookup is case-sensitive.
-  cp "$prefix/lib/libOpenAL32.dll.a" "$prefix/lib/libopenal32.dll.a"
+  cp "$out/lib/libOpenAL32.dll.a" "$out/lib/libopenal32.dll.a"
 }
 
 build_libsfml() {
@@ -344,7 +391,7 @@ build_libsfml() {
 
   # The installed config links "OpenGL32", a name that only a case-insensitive
   # file system finds; mingw-w64 ships libopengl32.a.
-  local deps=$prefix/lib/cmake/SFML/SFMLConfigDependencies.cmake
+  local deps=$out/lib/cmake/SFML/SFMLConfigDependencies.cmake
   sed -i 's/"OpenGL32"/"opengl32"/' "$deps"
   grep -q '"opengl32"' "$deps" || fail "the OpenGL library name in $deps was not fixed"
 }
@@ -365,7 +412,7 @@ autotools_package() {
     --disable-shared --enable-static "$@"
   find "$build" -name Makefile -exec sed -i 's/ -D_FORTIFY_SOURCE=2//g' {} +
   run_logged "$log" make -C "$build" --jobs="$(nproc)"
-  run_logged "$log" make -C "$build" install
+  run_logged "$log" make -C "$build" install DESTDIR="$stage"
   if find "$build" -name '*.a' -exec x86_64-w64-mingw32-nm {} + 2>/dev/null | grep ' U __[a-z]*_chk$' >/dev/null; then
     fail "$name left calls into libssp (_FORTIFY_SOURCE) in the prefix"
   fi
@@ -376,7 +423,7 @@ autotools_package() {
 build_mpg123() {
   autotools_package mpg123 "$src_root/mpg123" --enable-shared --disable-static --disable-components \
     --enable-libmpg123 --with-cpu=x86-64 --disable-modules
-  [[ -f $prefix/bin/libmpg123-0.dll ]] || fail "mpg123 installed no $prefix/bin/libmpg123-0.dll"
+  [[ -f $out/bin/libmpg123-0.dll ]] || fail "mpg123 installed no bin/libmpg123-0.dll"
 }
 
 # Its Debian source lacks the files its CMake build includes; the stack protector would need libssp.
@@ -410,7 +457,7 @@ build_zlib() {
   run_logged "$log" env -C "$build" CHOST=x86_64-w64-mingw32 CC=x86_64-w64-mingw32-gcc-posix \
     ./configure --static --prefix="$prefix"
   run_logged "$log" make -C "$build" --jobs="$(nproc)" libz.a
-  run_logged "$log" make -C "$build" install
+  run_logged "$log" make -C "$build" install DESTDIR="$stage"
 }
 
 build_libspng() {
@@ -418,10 +465,10 @@ build_libspng() {
   # target's include folder in the static branch): the DLL is built, then
   # dropped, so that nothing links it by mistake.
   cmake_package libspng "$src_root/libspng" -DSPNG_SHARED=ON -DSPNG_STATIC=ON -DBUILD_EXAMPLES=OFF
-  rm -f "$prefix"/lib/libspng.dll "$prefix"/lib/libspng.dll.a
-  [[ -f $prefix/lib/libspng_static.a ]] || fail "libspng installed no libspng_static.a"
+  rm -f "$out"/lib/libspng.dll "$out"/lib/libspng.dll.a
+  [[ -f $out/lib/libspng_static.a ]] || fail "libspng installed no libspng_static.a"
   # Its pkg-config file names the DLL; spng.h wants SPNG_STATIC for the static library.
-  local pc=$prefix/lib/pkgconfig/libspng.pc
+  local pc=$out/lib/pkgconfig/libspng.pc
   sed -i -e 's/-lspng$/-lspng_static/' -e 's/^Cflags: .*/& -DSPNG_STATIC/' "$pc"
   grep -q -- '-lspng_static' "$pc" || fail "the library name in $pc was not fixed"
 }
@@ -433,7 +480,7 @@ build_libjpeg_turbo() {
     -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_TURBOJPEG=OFF \
     -DWITH_SIMD=ON -DREQUIRE_SIMD=ON -DCMAKE_ASM_NASM_COMPILER=nasm
   # Without -q, grep reads all of nm's output: no broken pipe to fail the test.
-  x86_64-w64-mingw32-nm "$prefix/lib/libjpeg.a" | grep ' T jsimd_idct_islow_avx2$' >/dev/null ||
+  x86_64-w64-mingw32-nm "$out/lib/libjpeg.a" | grep ' T jsimd_idct_islow_avx2$' >/dev/null ||
     fail "libjpeg.a lacks the SIMD code"
 }
 
@@ -443,8 +490,8 @@ build_giflib() {
   say "building giflib"
   : >"$log"
   run_logged "$log" make -C "$src" --jobs="$(nproc)" CC=x86_64-w64-mingw32-gcc-posix AR=x86_64-w64-mingw32-ar libgif.a
-  run_logged "$log" install -D -m 644 "$src/gif_lib.h" "$prefix/include/gif_lib.h"
-  run_logged "$log" install -D -m 644 "$src/libgif.a" "$prefix/lib/libgif.a"
+  run_logged "$log" install -D -m 644 "$src/gif_lib.h" "$out/include/gif_lib.h"
+  run_logged "$log" install -D -m 644 "$src/libgif.a" "$out/lib/libgif.a"
 }
 
 # The libraries alone: none of libwebp's tools, which would look for image libraries of their own.
@@ -455,7 +502,7 @@ build_libwebp() {
     -DWEBP_BUILD_WEBPINFO=OFF -DWEBP_BUILD_WEBPMUX=OFF -DWEBP_BUILD_EXTRAS=OFF
   local lib
   for lib in libwebp.a libwebpdemux.a; do
-    [[ -f $prefix/lib/$lib ]] || fail "libwebp installed no $lib"
+    [[ -f $out/lib/$lib ]] || fail "libwebp installed no $lib"
   done
 }
 
@@ -466,8 +513,8 @@ build_tiff() {
     -Dtiff-tools=OFF -Dtiff-tests=OFF -Dtiff-contrib=OFF -Dtiff-docs=OFF -Dcxx=OFF \
     -Dzlib=ON -Djpeg=ON -Dold-jpeg=OFF -Djpeg12=OFF -Dpixarlog=OFF -Dlibdeflate=OFF \
     -Djbig=OFF -Dlerc=OFF -Dlzma=OFF -Dzstd=OFF -Dwebp=OFF
-  local conf=$prefix/include/tiffconf.h
-  [[ -f $prefix/lib/libtiff.a ]] || fail "tiff installed no libtiff.a"
+  local conf=$out/include/tiffconf.h
+  [[ -f $out/lib/libtiff.a ]] || fail "tiff installed no libtiff.a"
   grep -q '^#define ZIP_SUPPORT 1' "$conf" && grep -q '^#define JPEG_SUPPORT 1' "$conf" ||
     fail "libtiff was built without its Deflate or JPEG codec"
 }
@@ -525,9 +572,10 @@ main() {
     remove_library "$pkg"
   done
   for pkg in "${stale[@]}"; do
-    build_library "$pkg"
+    remove_library "$pkg"
   done
-  rm -rf "$src_root" "$build_root"
+  build_libraries "${stale[@]}"
+  rm -rf "$src_root" "$build_root" "$work/stage"
 
   for pkg in "${packages[@]}"; do
     echo "# $pkg $(cat "$records/$pkg.source")"

@@ -51,9 +51,9 @@ main() {
   say "building the program in $tree"
   cmake -S "$repo_dir" -B "$tree" -G "Unix Makefiles" \
     -DCMAKE_TOOLCHAIN_FILE="$repo_dir/cmake/mingw-w64-toolchain.cmake" \
-    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >"$build_dir/configure.log" ||
+    -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF -DOK_WERROR=ON >"$build_dir/configure.log" ||
     { cat "$build_dir/configure.log" >&2; exit 1; }
-  cmake --build "$tree" --parallel 2
+  cmake --build "$tree" --parallel "$(nproc)"
 
   local exe
   for exe in "$tree/orvantis-kelmrane.exe" "$tree/orvantis-kelmrane-convert.exe"; do

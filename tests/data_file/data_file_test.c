@@ -103,7 +103,7 @@ static void check_image(const image_case* c)
             for (y = 0; y < c->height; ++y) {
                 CHECK(ok_data_read_image_rows(file, &from_file, y, 1, row) == OK_DATA_OK, c->name);
                 for (x = 0; x < c->width; ++x) {
-                    unsigned char rgba[4];
+                    unsigned char rgba[4] = {0, 0, 0, 0};
                     CHECK(ok_data_image_pixel(&image, x, y, rgba) == OK_DATA_OK, c->name);
                     CHECK(memcmp(rgba, row + x * 4, 4) == 0, c->name);
                 }

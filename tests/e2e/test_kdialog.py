@@ -2,6 +2,7 @@
 fails leaves the message in the program's own window."""
 
 import os
+import shutil
 import stat
 import struct
 import tempfile
@@ -21,12 +22,19 @@ def kde_env(runtime):
     return {"XDG_CURRENT_DESKTOP": "KDE", "XDG_RUNTIME_DIR": runtime, "QT_QPA_PLATFORM": "xcb"}
 
 
+def runtime_folder(test):
+    """A runtime folder of the test's own, removed with whatever the desktop's libraries left in it
+    (libpulse makes pulse/ there where PulseAudio is installed)."""
+    runtime = tempfile.mkdtemp(prefix="ok-e2e-runtime-")
+    test.addCleanup(shutil.rmtree, runtime)
+    return runtime
+
+
 @unittest.skipUnless(any(os.access(os.path.join(folder, "kdialog"), os.X_OK)
                          for folder in os.environ.get("PATH", "").split(os.pathsep)), "kdialog is not installed")
 class RealKdialogTest(unittest.TestCase):
     def setUp(self):
-        self.runtime = tempfile.mkdtemp(prefix="ok-e2e-runtime-")
-        self.addCleanup(os.rmdir, self.runtime)
+        self.runtime = runtime_folder(self)
         self.x = XSession(PROGRAM, CLOSE_REQUEST, extra_env=kde_env(self.runtime))
         self.addCleanup(self.x.stop)
         self.x.start_program()
@@ -95,8 +103,7 @@ class FailingKdialogTest(unittest.TestCase):
             script.write("#!/bin/sh\n" + body + "\n")
         os.chmod(kdialog, stat.S_IRWXU)
         self.addCleanup(os.remove, kdialog)
-        runtime = tempfile.mkdtemp(prefix="ok-e2e-runtime-")
-        self.addCleanup(os.rmdir, runtime)
+        runtime = runtime_folder(self)
         self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=bin_dir, extra_env=kde_env(runtime))
         self.addCleanup(self.x.stop)
         self.x.start_program()

@@ -1,7 +1,8 @@
 """An X server of the test's own (Xvfb) with the real program in it, driven by xdotool.
 
 Everything is started and stopped by PID and every step is bounded by a timeout, so a hung
-program or dialog fails the test instead of stalling the suite.
+program or dialog fails the test instead of stalling the suite. The timeouts are for a machine with
+a core to spare; scaled() stretches them by how busy the machine is when the wait begins.
 """
 
 import os
@@ -14,6 +15,17 @@ import time
 STEP_TIMEOUT = 20
 # The first window of a program under Mesa's software renderer can take long on a busy machine.
 START_TIMEOUT = 60
+
+
+# The most a wait is stretched: a hung program still fails its test in bounded time.
+MAX_SCALE = 8.0
+
+
+def scaled(seconds):
+    """A wait stretched by the runnable processes per core this process may use (the last
+    minute's load), so a test that holds on an idle machine also holds beside other work."""
+    cores = len(os.sched_getaffinity(0))
+    return seconds * min(MAX_SCALE, max(1.0, os.getloadavg()[0] / cores))
 
 
 class XSession:
@@ -62,7 +74,7 @@ class XSession:
         return env
 
     def run(self, *args, timeout=STEP_TIMEOUT, check=True):
-        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True, timeout=timeout,
+        return subprocess.run(list(args), env=self.env(), capture_output=True, text=True, timeout=scaled(timeout),
                               check=check)
 
     def start_program(self):
@@ -80,12 +92,20 @@ class XSession:
         return self.window
 
     def find_window(self, name, timeout=STEP_TIMEOUT, by="--name"):
-        result = self.run("timeout", str(timeout), "xdotool", "search", "--sync", "--onlyvisible", by, name,
-                          timeout=timeout + 5, check=False)
-        ids = result.stdout.split()
-        if result.returncode != 0 or not ids:
-            raise AssertionError(f"no visible window with {by} {name!r} within {timeout} s")
-        return ids[0]
+        timeout = round(scaled(timeout))
+        deadline = time.monotonic() + timeout
+        # xdotool's search gives up early when a window it looks at goes meanwhile (BadWindow, as
+        # Wine's short-lived windows do): it is asked again until the time is up.
+        while True:
+            left = max(1, round(deadline - time.monotonic()))
+            result = self.run("timeout", str(left), "xdotool", "search", "--sync", "--onlyvisible", by, name,
+                              timeout=left + 5, check=False)
+            ids = result.stdout.split()
+            if result.returncode == 0 and ids:
+                return ids[0]
+            if time.monotonic() >= deadline:
+                raise AssertionError(f"no visible window with {by} {name!r} within {timeout} s")
+            time.sleep(0.2)
 
     def window_absent(self, name, by="--name"):
         result = self.run("xdotool", "search", "--onlyvisible", by, name, check=False)
@@ -117,6 +137,7 @@ class XSession:
         time.sleep(0.3)
 
     def wait_gone(self, name, timeout=STEP_TIMEOUT, by="--name"):
+        timeout = round(scaled(timeout))
         deadline = time.monotonic() + timeout
         while not self.window_absent(name, by):
             if time.monotonic() > deadline:
@@ -154,7 +175,7 @@ class XSession:
         """Sends a close request and returns the program's exit code."""
         self.run(self.close_request, self.window)
         try:
-            return self.app.wait(timeout=timeout)
+            return self.app.wait(timeout=scaled(timeout))
         finally:
             self.app = None
 

@@ -182,20 +182,25 @@ TEST_F(PreviewFactsTest, NothingToShowSaysWhy)
     writeBytes(folder.path("text.txt"), Bytes{'h', 'e', 'l', 'l', 'o', '\n'});
     writeBytes(folder.path("tiny.dat"), Bytes{1, 2, 3, 4, 5});
     std::filesystem::create_directory(folder.path("folder"));
+    // The paths are made in the loop: an array of requests holding strings draws a false
+    // maybe-uninitialized warning from GCC 12 at -O3.
     const struct {
-        PreviewRequest request;
+        const char* name;
+        PreviewMode mode;
         std::vector<std::string> lines;
     } cases[] = {
-        {{folder.path("missing.png"), PreviewMode::MediaFile}, {"no such file"}},
-        {{folder.path("folder"), PreviewMode::MediaFile}, {"a folder"}},
-        {{folder.path("folder"), PreviewMode::ImageData}, {"a folder"}},
-        {{folder.path("text.txt"), PreviewMode::MediaFile}, {"not an image or sound this program reads"}},
-        {{folder.path("tiny.dat"), PreviewMode::ImageData}, {"shorter than a data file's header"}},
-        {{folder.path("tiny.dat"), PreviewMode::AudioData}, {"shorter than a data file's header"}},
-        {{"", PreviewMode::MediaFile}, {}},
+        {"missing.png", PreviewMode::MediaFile, {"no such file"}},
+        {"folder", PreviewMode::MediaFile, {"a folder"}},
+        {"folder", PreviewMode::ImageData, {"a folder"}},
+        {"text.txt", PreviewMode::MediaFile, {"not an image or sound this program reads"}},
+        {"tiny.dat", PreviewMode::ImageData, {"shorter than a data file's header"}},
+        {"tiny.dat", PreviewMode::AudioData, {"shorter than a data file's header"}},
+        {nullptr, PreviewMode::MediaFile, {}},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(previewLines(previewFile(c.request)), c.lines) << c.request.path;
+    for (const auto& c : cases) {
+        const PreviewRequest request{c.name ? folder.path(c.name) : std::string(), c.mode};
+        EXPECT_EQ(previewLines(previewFile(request)), c.lines) << request.path;
+    }
 }
 
 TEST_F(PreviewFactsTest, ADataFileMadeFromAnImageShowsTheImagesThumbnail)

@@ -28,7 +28,7 @@ def configure(tree, *options):
     query = os.path.join(tree, ".cmake", "api", "v1", "query", "codemodel-v2")
     os.makedirs(os.path.dirname(query), exist_ok=True)
     open(query, "w").close()
-    run(["cmake", "-S", source_dir, "-B", tree, "-G", "Ninja", "-DBUILD_TESTING=OFF",
+    run(["cmake", "-S", source_dir, "-B", tree, "-G", "Ninja", "-DBUILD_TESTING=OFF", "-DOK_WERROR=ON",
          "-DCMAKE_EXPORT_COMPILE_COMMANDS=ON", *options])
     reply = os.path.join(tree, ".cmake", "api", "v1", "reply")
     index = max(name for name in os.listdir(reply) if name.startswith("index-"))

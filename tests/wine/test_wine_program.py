@@ -12,13 +12,15 @@ import media
 from drag_and_drop import drop_onto, taken_as_copy
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, MODE_ENCRYPT,
                            OPEN_FILE, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD)
-from xsession import STEP_TIMEOUT, XSession
+from xsession import STEP_TIMEOUT, XSession, scaled
 
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
 # A fresh prefix takes about 10 s; a busy machine may take many times that.
 WINE_START_TIMEOUT = 180
+# The program's window under Wine, on a machine with a core to spare (scaled by its load).
+WINDOW_TIMEOUT = 60
 # Outside every ANSI code page: a narrow-path call anywhere on the way cannot open it.
 NON_ASCII_STEM = "\u00dcn\u00efc\u00f8d\u00e9 \u56fe"
 
@@ -55,10 +57,32 @@ class WineSession(XSession):
         self.log = open(work + ".log", "w")
         self.app = subprocess.Popen(["wine", self.program], cwd=work, env=self.env(), stdout=self.log,
                                     stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
-        self.window = self.find_window("^Orvantis-Kelmrane$", timeout=60)
+        try:
+            self.window = self.find_window("^Orvantis-Kelmrane$", timeout=WINDOW_TIMEOUT)
+        except AssertionError as error:
+            self.end_programs()
+            raise AssertionError(f"{error}; the program's output:\n{self.program_output()}") from None
         self.focus()
         time.sleep(0.5)
         return self.window
+
+    def close_program(self, timeout=STEP_TIMEOUT):
+        app = self.app
+        try:
+            return super().close_program(timeout)
+        except BaseException:
+            self.app = app
+            self.end_programs()
+            raise
+
+    def end_programs(self):
+        """Ends every process of the prefix, so that a program that did not start or close in time
+        is not still there for the next test; Wine starts its services again with the next program."""
+        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=scaled(STEP_TIMEOUT),
+                       check=False)
+        if self.app is not None:
+            self.app.wait(timeout=scaled(STEP_TIMEOUT))
+            self.app = None
 
     def program_output(self):
         self.log.flush()
@@ -122,7 +146,7 @@ class WineSession(XSession):
 
     def stop(self):
         # Ends the prefix's processes (the program, wineserver, services, explorer), and no others.
-        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=STEP_TIMEOUT,
+        subprocess.run(["wineserver", "-k"], env=self.env(), capture_output=True, timeout=scaled(STEP_TIMEOUT),
                        check=False)
         super().stop()
 
@@ -133,16 +157,25 @@ class WineProgramTest(unittest.TestCase):
         cls.x = WineSession()
         print(f"wine prefix made in {cls.x.wine_start_seconds:.1f} s", file=sys.stderr)
         cls.runs = 0
+        cls.not_started = None
 
     @classmethod
     def tearDownClass(cls):
         cls.x.stop()
 
     def setUp(self):
+        # A program that did not start fails its own test; the later ones, which would only repeat
+        # that failure, are skipped.
+        if self.not_started:
+            self.skipTest(f"the program did not start in {self.not_started}")
         type(self).runs += 1
         self.folder = os.path.join(self.x.home, f"run-{self.runs}")
         os.makedirs(self.folder)
-        self.x.start_program(self.folder)
+        try:
+            self.x.start_program(self.folder)
+        except AssertionError:
+            type(self).not_started = self.id()
+            raise
 
     def tearDown(self):
         if self.x.app is not None:
@@ -192,7 +225,11 @@ class WineProgramTest(unittest.TestCase):
         self.x.key("Return", window=box)
         self.x.wait_gone(f"^{caption}$")
 
-    def expect_no_box(self):
+    def expect_no_box(self, written):
+        """The conversion's target appears (a conversion replaces it whole), and no box with it."""
+        deadline = time.monotonic() + scaled(STEP_TIMEOUT)
+        while not os.path.exists(written) and time.monotonic() < deadline:
+            time.sleep(0.2)
         time.sleep(2)
         self.assertTrue(self.x.window_absent(BOX_NAMES), "a message box appeared")
 
@@ -321,7 +358,7 @@ class WineProgramTest(unittest.TestCase):
         self.set_field(TARGET_FIELD, windows_path(self.work("voice.dat")))
         self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
         self.x.click(*RUN_BUTTON)
-        self.expect_no_box()
+        self.expect_no_box(self.work("voice.dat"))
         self.assertEqual(media.read(self.work("voice.dat")),
                          struct.pack("<II%dh" % len(samples), 22050, 2, *samples))
 
@@ -330,7 +367,7 @@ class WineProgramTest(unittest.TestCase):
         self.set_field(TARGET_FIELD, windows_path(self.work("back.wav")))
         self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
         self.x.click(*RUN_BUTTON)
-        self.expect_no_box()
+        self.expect_no_box(self.work("back.wav"))
         self.assertEqual(media.read_wav(self.work("back.wav")), (22050, 2, samples))
 
     def test_non_ascii_names_convert_in_every_format_both_ways(self):
@@ -352,14 +389,14 @@ class WineProgramTest(unittest.TestCase):
             self.x.key("ctrl+a", "BackSpace", "ctrl+v", "End", *["BackSpace"] * drop)
             self.x.type_into(self.x.window, tail)
 
-        def run():
+        def run(target):
             self.pick(CONVERT_COMBO, CONVERT_ITEM_1)
             self.x.click(*RUN_BUTTON)
-            self.expect_no_box()
+            self.expect_no_box(os.path.join(picked, target))
 
         paste_as(TARGET_FIELD, 3, "dat")
         self.x.window_shot("wine-non-ascii-audio-filled")
-        run()
+        run(stem + ".dat")
         self.assertIn(stem + ".dat", os.listdir(picked), self.x.program_output())
         self.assertEqual(media.read(os.path.join(picked, stem + ".dat")), data)
 
@@ -367,7 +404,7 @@ class WineProgramTest(unittest.TestCase):
         for fmt in ("wav", "flac", "ogg", "opus"):
             paste_as(SOURCE_FIELD, 3, "dat")
             paste_as(TARGET_FIELD, 4, f" back.{fmt}")
-            run()
+            run(f"{stem} back.{fmt}")
             self.assertIn(f"{stem} back.{fmt}", os.listdir(picked), self.x.program_output())
         self.pick(MODE_COMBO, MODE_ENCRYPT)
         # MP3 is read only: ffmpeg makes one for the window to read.
@@ -378,7 +415,7 @@ class WineProgramTest(unittest.TestCase):
             paste_as(SOURCE_FIELD, 4, f" back.{fmt}")
             paste_as(TARGET_FIELD, 4, f" {fmt}.dat")
             self.x.window_shot(f"wine-non-ascii-{fmt}-back")
-            run()
+            run(f"{stem} {fmt}.dat")
             back = media.read(os.path.join(picked, f"{stem} {fmt}.dat"))
             if fmt == "ogg":
                 # Lossy: the header is exact, the length nearly so.
