@@ -1,6 +1,7 @@
 #include "converter_app.hpp"
 
 #include "panels/panel_window.hpp"
+#include "progress_popup.hpp"
 #include "panels/window_layout.hpp"
 #include "panels/window_notices.hpp"
 
@@ -8,12 +9,6 @@
 
 #include <algorithm>
 #include <cstdio>
-
-namespace {
-
-const char* const kPopupName = "Converting";
-
-}  // namespace
 
 ConverterApp::ConverterApp(sf::RenderWindow& window)
     : window(window)
@@ -149,22 +144,8 @@ void ConverterApp::drawConversionPopup()
     }
 
     const float elapsed = conversion.elapsedSeconds();
-    if (!popupOpen) {
-        if (elapsed < kPopupDelaySeconds)
-            return;
-        ImGui::OpenPopup(kPopupName);
-        popupOpen = true;
-    }
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(kProgressPopupWidth, 0), ImGuiCond_Always);
-    if (!ImGui::BeginPopupModal(kPopupName, nullptr,
-                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                    ImGuiWindowFlags_NoSavedSettings)) {
-        // Not open after all: opened again next frame, or the outcome follows.
-        popupOpen = false;
+    if (!beginProgressPopup(elapsed, popupOpen))
         return;
-    }
     ImGui::Text("%s", conversion.title().c_str());
     ImGui::Text("%s", conversion.files().c_str());
     const std::uint64_t total = conversion.progress().total.load(std::memory_order_relaxed);

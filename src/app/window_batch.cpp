@@ -2,6 +2,7 @@
 
 #include "background_conversion.hpp"
 #include "batch/batch_targets.hpp"
+#include "progress_popup.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/panel_window.hpp"
 #include "panels/window_layout.hpp"
@@ -21,7 +22,6 @@ const char* const kBatchAudioExtensions[4] = {".wav", ".ogg", ".flac", ".opus"};
 
 namespace {
 
-const char* const kPopupName = "Converting";
 // The list stands in the preview's place.
 const ImVec2 kListSize = kPreviewBox.size;
 constexpr ImGuiWindowFlags kListFlags = (kPanelWindowFlags & ~ImGuiWindowFlags_NoScrollWithMouse) |
@@ -275,21 +275,8 @@ std::optional<BatchOutcome> WindowBatch::drawPopup()
         return finish();
 
     const float elapsed = run.elapsedSeconds();
-    if (!popupOpen_) {
-        if (elapsed < kPopupDelaySeconds)
-            return std::nullopt;
-        ImGui::OpenPopup(kPopupName);
-        popupOpen_ = true;
-    }
-    const ImVec2 display = ImGui::GetIO().DisplaySize;
-    ImGui::SetNextWindowPos(ImVec2(display.x / 2, display.y / 2), ImGuiCond_Always, ImVec2(0.5f, 0.5f));
-    ImGui::SetNextWindowSize(ImVec2(kProgressPopupWidth, 0), ImGuiCond_Always);
-    if (!ImGui::BeginPopupModal(kPopupName, nullptr,
-                                ImGuiWindowFlags_NoResize | ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoCollapse |
-                                    ImGuiWindowFlags_NoSavedSettings)) {
-        popupOpen_ = false;
+    if (!beginProgressPopup(elapsed, popupOpen_))
         return std::nullopt;
-    }
     const std::size_t total = run.request().conversions.size();
     const std::size_t done = run.progress().finished();
     ImGui::Text("%s %zu files", panel_ == 0 ? "Encrypt" : "Decrypt", total);

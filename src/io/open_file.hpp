@@ -29,3 +29,17 @@ std::optional<std::uint64_t> filePosition(std::FILE* file);
 
 // The length of an open file; the position is left where it was.
 std::optional<std::uint64_t> fileLength(std::FILE* file);
+
+// As fseek with SEEK_SET, SEEK_CUR or SEEK_END, in 64 bits, as decoders' read callbacks ask for it;
+// false for a place before the start or a file that cannot seek.
+inline bool seekFileWhence(std::FILE* file, std::int64_t offset, int whence)
+{
+    std::optional<std::uint64_t> base = std::uint64_t{0};
+    if (whence == SEEK_CUR)
+        base = filePosition(file);
+    else if (whence == SEEK_END)
+        base = fileLength(file);
+    if (!base || (offset < 0 && static_cast<std::uint64_t>(-(offset + 1)) + 1 > *base))
+        return false;
+    return seekFile(file, *base + static_cast<std::uint64_t>(offset));
+}

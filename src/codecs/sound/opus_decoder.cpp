@@ -32,15 +32,7 @@ int readFile(void* source, unsigned char* into, int bytes)
 
 int seekFileFrom(void* source, opus_int64 offset, int whence)
 {
-    std::FILE* file = asFile(source);
-    std::optional<std::uint64_t> base = std::uint64_t{0};
-    if (whence == SEEK_CUR)
-        base = filePosition(file);
-    else if (whence == SEEK_END)
-        base = fileLength(file);
-    if (!base || (offset < 0 && static_cast<std::uint64_t>(-offset) > *base))
-        return -1;
-    return seekFile(file, *base + static_cast<std::uint64_t>(offset)) ? 0 : -1;
+    return seekFileWhence(asFile(source), offset, whence) ? 0 : -1;
 }
 
 opus_int64 tellFile(void* source)

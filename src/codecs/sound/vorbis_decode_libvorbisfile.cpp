@@ -21,15 +21,7 @@ size_t readFile(void* into, size_t size, size_t count, void* source)
 
 int seekFileFrom(void* source, ogg_int64_t offset, int whence)
 {
-    std::FILE* file = asFile(source);
-    std::optional<std::uint64_t> base = std::uint64_t{0};
-    if (whence == SEEK_CUR)
-        base = filePosition(file);
-    else if (whence == SEEK_END)
-        base = fileLength(file);
-    if (!base || (offset < 0 && static_cast<std::uint64_t>(-offset) > *base))
-        return -1;
-    return seekFile(file, *base + static_cast<std::uint64_t>(offset)) ? 0 : -1;
+    return seekFileWhence(asFile(source), offset, whence) ? 0 : -1;
 }
 
 long tellFile(void* source)
