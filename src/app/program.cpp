@@ -8,7 +8,7 @@
 #include "quiet_window_creation.hpp"
 #include "text_cursor.hpp"
 #include "imgui_sfml/imgui_sfml.hpp"
-#include "io/stop_signals.hpp"
+#include "process/stop_signals.hpp"
 #include "window_icon.hpp"
 #include "panels/window_layout.hpp"
 

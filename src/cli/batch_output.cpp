@@ -1,6 +1,6 @@
 #include "batch_output.hpp"
 
-#include "io/stop_signals.hpp"
+#include "process/stop_signals.hpp"
 
 #include <unistd.h>
 

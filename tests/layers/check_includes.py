@@ -1,7 +1,7 @@
 """Every #include in src/ points down or sideways, never up: app -> panels -> playback and
 preview -> datafiles -> codecs -> io, with desktop and imgui_sfml beside app and the command line beside
 the window; the batch of many files sits above the data files, below both the window and the command
-line. A change to the window then cannot break the converter, and the command line stays free of the
+line, and so does the process's stop request, which neither files nor the display touch. A change to the window then cannot break the converter, and the command line stays free of the
 display; it shares the preview's facts (no ImGui there) for its info command. The window reaches the
 codecs and the files only through the data files, the batch and the preview.
 
@@ -15,6 +15,7 @@ import sys
 # What each folder may include besides itself.
 ALLOWED = {
     "io": set(),
+    "process": set(),
     "codecs": {"io"},
     "datafiles": {"codecs", "io"},
     "preview": {"datafiles", "codecs", "io"},
@@ -23,8 +24,8 @@ ALLOWED = {
     "imgui_sfml": set(),
     "panels": {"playback", "preview", "datafiles", "codecs", "io", "desktop"},
     "batch": {"datafiles"},
-    "app": {"panels", "batch", "playback", "preview", "datafiles", "desktop", "imgui_sfml"},
-    "cli": {"batch", "preview", "datafiles", "codecs", "io"},
+    "app": {"panels", "batch", "process", "playback", "preview", "datafiles", "desktop", "imgui_sfml"},
+    "cli": {"process", "batch", "preview", "datafiles", "codecs", "io"},
 }
 INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.M)
 
