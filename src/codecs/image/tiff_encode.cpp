@@ -34,6 +34,8 @@ constexpr int kDeflateLevel = 6;
 
 // Strips in flight per worker: one being compressed, one filled or waiting to be written.
 constexpr std::size_t kStripsPerWorker = 2;
+// Each worker holds about 3 MiB of strips: bounded on a machine of many cores.
+constexpr unsigned kMostWorkers = 8;
 
 // TIFF's horizontal predictor for 8-bit samples: each byte less the same sample of the pixel
 // before it in the row, modulo 256.
@@ -232,5 +234,5 @@ bool encodeTiffOnWorkers(std::FILE* out, std::uint32_t width, std::uint32_t heig
 
 bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& /*choices*/)
 {
-    return encodeTiffOnWorkers(out, width, height, rows, std::thread::hardware_concurrency());
+    return encodeTiffOnWorkers(out, width, height, rows, std::min(std::thread::hardware_concurrency(), kMostWorkers));
 }
