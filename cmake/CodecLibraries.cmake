@@ -1,5 +1,5 @@
 # The codecs' libraries, as ok::zlib, ok::spng, ok::jpeg (the libjpeg API of libjpeg-turbo),
-# ok::gif, ok::webp (libwebp with libwebpdemux) and ok::tiff (libtiff) on every platform: the system's on Linux, the
+# ok::gif, ok::webp (libwebp with libwebpdemux), ok::tiff (libtiff) and ok::deflate on every platform: the system's on Linux, the
 # static ones of the prefix on Windows; and
 # ok::stb_image, Debian's header-only stb_image (libstb-dev), the same file for every platform.
 # The sound codecs' own decoders, ok::flac (libFLAC) and ok::vorbisfile (with libvorbis and libogg),
@@ -36,6 +36,18 @@ target_link_libraries(ok::tiff INTERFACE TIFF::TIFF)
 if(WIN32)
   # The prefix's static libtiff calls into its zlib and libjpeg-turbo.
   target_link_libraries(ok::tiff INTERFACE JPEG::JPEG ZLIB::ZLIB)
+endif()
+# ok::deflate compresses the TIFF writer's strips: libdeflate on Linux, as Debian's libtiff does,
+# the prefix's zlib on Windows.
+add_library(ok::deflate INTERFACE IMPORTED)
+if(WIN32)
+  target_link_libraries(ok::deflate INTERFACE ZLIB::ZLIB)
+else()
+  find_path(LIBDEFLATE_INCLUDE_DIR libdeflate.h REQUIRED)
+  find_library(LIBDEFLATE_LIBRARY NAMES deflate REQUIRED)
+  target_include_directories(ok::deflate SYSTEM INTERFACE ${LIBDEFLATE_INCLUDE_DIR})
+  target_link_libraries(ok::deflate INTERFACE ${LIBDEFLATE_LIBRARY})
+  target_compile_definitions(ok::deflate INTERFACE OK_HAVE_LIBDEFLATE)
 endif()
 # Only stb's own folder: a cross build must not see the rest of the host's /usr/include.
 find_path(STB_IMAGE_INCLUDE_DIR stb_image.h PATHS /usr/include/stb NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)

@@ -8,7 +8,7 @@ set -euo pipefail
 build_packages=(
   cmake g++ make pkg-config
   libsfml-dev libimgui-dev libstb-dev libx11-dev libopenal-dev libflac-dev libvorbis-dev
-  libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev
+  libspng-dev zlib1g-dev libjpeg62-turbo-dev libgif-dev libwebp-dev libtiff-dev libdeflate-dev
   libmpg123-dev libopusfile-dev libopusenc-dev
   libcanberra-dev sound-theme-freedesktop
   zenity
@@ -32,7 +32,7 @@ test_packages=(
 package_packages=(
   dpkg-dev lintian help2man man-db appstream desktop-file-utils gzip
   libsfml-system2.5 libimgui-dev libstb-dev libcanberra0 libx11-6 libopengl0
-  libspng0 zlib1g libjpeg62-turbo libgif7 libwebp7 libwebpdemux2 libtiff6
+  libspng0 zlib1g libjpeg62-turbo libgif7 libwebp7 libwebpdemux2 libtiff6 libdeflate0
   libfreetype6 libogg0 libvorbis0a libflac12 libopenal1
   libmpg123-0 libopus0 libopusfile0 libopusenc0
   libstdc++6 libc6 gcc-mingw-w64-base mingw-w64-common

@@ -56,8 +56,9 @@ done
 
 # ThreadSanitizer, in a build of its own holding only what runs threads of ours: the window's
 # conversion on its worker (in-process, with a stand-in and with a real conversion cancelled),
-# Image to Data's block writer over several blocks and when a write fails, the batch's workers with
-# a cancel midway, and the command line's workers with its progress line on a pseudo-terminal.
+# Image to Data's block writer over several blocks and when a write fails, the TIFF writer's strip
+# workers, the batch's workers with a cancel midway, and the command line's workers with its
+# progress line on a pseudo-terminal.
 # The tsan test preset picks those tests and stops each at its first report.
 cmake --preset tsan
 cmake --build --preset tsan

@@ -25,6 +25,7 @@ readonly libraries=(
   "giflib|giflib|libgif7|MIT and ISC|both programs, shared library (libgif7)|both programs, static"
   "libwebp|libwebp|libwebp7|BSD-3-clause|both programs, shared libraries (libwebp7, libwebpdemux2)|both programs, static"
   "libtiff|tiff|libtiff6|Hylafax (BSD-like)|both programs, shared library (libtiff6)|both programs, static (with its Deflate and JPEG codecs over zlib and libjpeg-turbo)"
+  "libdeflate|libdeflate|libdeflate0|Expat|both programs, shared library (libdeflate0)|-"
   "FreeType|freetype|libfreetype6|FTL or GPL-2+|- (loaded by Debian's SFML libraries)|the program, static (SFML's graphics)"
   "libogg|libogg|libogg0|BSD-3-clause|- (loaded by Debian's SFML libraries and libopusfile)|both programs, static"
   "libvorbis|libvorbis|libvorbis0a|BSD-3-clause|both programs, shared libraries (libvorbisfile3, libvorbis0a)|both programs, static"

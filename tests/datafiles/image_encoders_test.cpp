@@ -6,6 +6,7 @@
 #include "scratch_folder.hpp"
 
 #include "codecs/image/image_encoder.hpp"
+#include "codecs/image/image_encoders.hpp"
 #include "io/open_file.hpp"
 #include "datafiles/image_data.hpp"
 
@@ -369,6 +370,33 @@ INSTANTIATE_TEST_SUITE_P(Formats, EncoderRowOrder,
                                            OrderCase{".qoi", false}, OrderCase{".webp", false},
                                            OrderCase{".tif", false}),
                          [](const auto& info) { return std::string(info.param.extension + 1); });
+
+// The TIFF writer compresses its strips on worker threads: whatever their number, the same bytes,
+// and the pixels read back exactly. 1024 x 1100: strips of 256 rows, the last one short, so more
+// strips than two workers hold in flight.
+TEST(TiffWorkers, WriteTheSameBytesOnAnyNumberOfThreadsAndReadBackExactly)
+{
+    const sf::Image image = patternImage(1024, 1100);
+    const Bytes rgba = pixelBytes(image);
+    const RowSource rows = [&](std::uint32_t first, std::uint32_t count, unsigned char* pixels) {
+        const std::size_t rowBytes = std::size_t{image.getSize().x} * 4;
+        std::copy_n(rgba.begin() + static_cast<std::ptrdiff_t>(first * rowBytes), count * rowBytes, pixels);
+        return true;
+    };
+    ScratchFolder folder;
+    const auto write = [&](unsigned workers) {
+        const std::string path = folder.path("on" + std::to_string(workers) + ".tif");
+        const FileHandle out = openFile(path, "wb");
+        EXPECT_TRUE(out && encodeTiffOnWorkers(out.get(), image.getSize().x, image.getSize().y, rows, workers));
+        return path;
+    };
+
+    const std::string alone = write(1);
+    ASSERT_EQ(imageFileToData(alone, folder.path("back.dat")), ImageOutcome::DataWritten);
+    EXPECT_TRUE(readBytes(folder.path("back.dat")) == dataFileOf(image)) << "the pixels differ";
+    for (unsigned workers : {2u, 3u, 8u})
+        EXPECT_TRUE(readBytes(write(workers)) == readBytes(alone)) << workers << " workers wrote other bytes";
+}
 
 TEST(EncoderTable, PicksByExtensionWhateverItsCase)
 {

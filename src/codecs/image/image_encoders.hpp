@@ -29,6 +29,9 @@ bool encodeWebp(std::FILE* out, std::uint32_t width, std::uint32_t height, const
 
 bool tiffTakes(std::uint32_t width, std::uint32_t height);
 bool encodeTiff(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, const EncoderChoices& choices);
+// As encodeTiff, with the strips compressed on this many threads (at least one); the bytes do not
+// depend on it.
+bool encodeTiffOnWorkers(std::FILE* out, std::uint32_t width, std::uint32_t height, const RowSource& rows, unsigned workers);
 
 inline bool writeBytes(std::FILE* out, const void* bytes, std::size_t count)
 {
