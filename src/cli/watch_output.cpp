@@ -108,6 +108,12 @@ public:
     {
         if (conversions.empty())
             return;
+        // A subfolder's targets go in the same subfolder of the target folder.
+        if (!request_.outDir.empty())
+            for (const Conversion& conversion : conversions) {
+                std::error_code error;
+                fs::create_directories(fileSystemPath(conversion.target).parent_path(), error);
+            }
         BatchRequest batch = request_;
         batch.conversions = conversions;
         BatchProgress progress(batchWorkers(batch));
