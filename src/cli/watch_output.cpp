@@ -104,8 +104,19 @@ public:
 
     // Runs the conversions, up to request.jobs at once, a line for each; a stop signal cancels
     // them and ends the process.
-    void convert(const std::vector<Conversion>& conversions)
+    void convert(const std::vector<Conversion>& candidates)
     {
+        std::vector<Conversion> conversions;
+        for (const Conversion& conversion : candidates) {
+            if (const std::string owner = ownerOf(conversion); !owner.empty()) {
+                std::printf("%s: not converted: %s is the target of %s\n", conversion.source.c_str(),
+                            conversion.target.c_str(), owner.c_str());
+                continue;
+            }
+            remember({conversion});
+            conversions.push_back(conversion);
+        }
+        std::fflush(stdout);
         if (conversions.empty())
             return;
         // A subfolder's targets go in the same subfolder of the target folder.
@@ -137,7 +148,6 @@ public:
             else
                 std::printf("%s: %s\n", conversion.source.c_str(), result.message.c_str());
             std::fflush(stdout);
-            targets_[conversion.source] = conversion.target;
         });
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -157,16 +167,30 @@ public:
             return;
         std::printf("%s: deleted; its target %s is left as it was\n", path.c_str(), known->second.c_str());
         std::fflush(stdout);
+        owners_.erase(known->second);
         targets_.erase(known);
     }
 
     void remember(const std::vector<Conversion>& conversions)
     {
-        for (const Conversion& conversion : conversions)
+        for (const Conversion& conversion : conversions) {
             targets_[conversion.source] = conversion.target;
+            owners_[conversion.target] = conversion.source;
+        }
     }
 
 private:
+    // Another source still there that writes this conversion's target (a.png and a.jpg both
+    // making a.dat): converting would lose one of them without a word.
+    std::string ownerOf(const Conversion& conversion) const
+    {
+        const auto owner = owners_.find(conversion.target);
+        if (owner == owners_.end() || owner->second == conversion.source)
+            return {};
+        std::error_code error;
+        return fs::exists(fileSystemPath(owner->second), error) ? owner->second : std::string();
+    }
+
     static bool isStale(const Conversion& conversion)
     {
         std::error_code sourceError, targetError;
@@ -178,6 +202,7 @@ private:
     const ConvertRequest& request_;
     fs::path root_;
     std::map<std::string, std::string> targets_;  // each source seen -> its target
+    std::map<std::string, std::string> owners_;   // and back
 };
 
 }  // namespace

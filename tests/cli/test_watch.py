@@ -242,6 +242,24 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(watch.next_lines(1), [f"{renamed}: deleted; its target {renamed[:-4]}.dat is left as it was"])
         self.assertTrue(os.path.exists(renamed[:-4] + ".dat"))
 
+    def test_a_new_source_writing_another_sources_target_is_refused(self):
+        first, second = os.path.join(self.src, "sky.png"), os.path.join(self.src, "sky.tga")
+        with open(first, "wb") as f:
+            f.write(self.png_bytes(6, 6))
+        watch = Watch(self, ["encrypt", "image", self.src])
+        watch.next_lines(1)
+        before = read(first[:-4] + ".dat")
+        subprocess.run(["convert", first, second], check=True)
+        self.assertEqual(watch.next_lines(1),
+                         [f"{second}: not converted: {first[:-4]}.dat is the target of {first}"])
+        self.assertEqual(read(first[:-4] + ".dat"), before)
+        # Once the first is gone, the target is the second's.
+        os.remove(first)
+        self.assertIn(f"{first}: deleted; its target {first[:-4]}.dat is left as it was", watch.next_lines(1))
+        with open(second, "ab"):
+            pass
+        self.assertEqual(watch.next_lines(1), [f"{second} -> {second[:-4]}.dat"])
+
     def test_the_folder_removed_ends_the_watch_with_status_1(self):
         for end in (shutil.rmtree, lambda folder: os.rename(folder, self.path("moved"))):
             with self.subTest(end=end):
