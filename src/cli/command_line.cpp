@@ -14,7 +14,7 @@ const char* const kUsage =
     "is, as the window's preview does: an image's format and size, a sound's rate, channels and\n"
     "duration, and a data file read both as an image and as audio, with which reading fits.\n"
     "watch converts each file in FOLDER and its subfolders whose target is missing or older,\n"
-    "then keeps converting each file saved there, once it has been still for 150 ms, until\n"
+    "then keeps converting each file saved there, once it has been still for 100 ms, until\n"
     "stopped; one line per file on standard output. Targets go beside their sources, or under\n"
     "DIR in the same subfolders; encrypt any takes images and sounds told by their content.\n"
     "\n"

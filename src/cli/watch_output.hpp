@@ -10,4 +10,4 @@ int runWatch(const ConvertRequest& request);
 
 // How long a file must be still before it is converted: an editor's save in several writes, or
 // written under another name and renamed over, is one change.
-constexpr int kSettleMilliseconds = 150;
+constexpr int kSettleMilliseconds = 100;

@@ -17,7 +17,7 @@ import unittest
 from media import photo_pixels, read, write_long_sound_data, write_png
 
 CONVERT = os.environ["OK_CONVERT"]
-# Well beyond the watch's 150 ms settle time, on a loaded machine.
+# Well beyond the watch's 100 ms settle time, on a loaded machine.
 QUIET = 1.5
 
 
@@ -289,6 +289,30 @@ class WatchTest(unittest.TestCase):
         watch = Watch(self, ["encrypt", "any", self.src])
         watch.process.send_signal(signal.SIGINT)
         self.assertEqual(watch.process.wait(timeout=30), -signal.SIGINT)
+
+    def test_usage_errors_exit_2(self):
+        cases = [
+            (["watch", "encrypt", "image"], "watch takes one FOLDER"),
+            (["watch", "encrypt", "image", self.src, self.src], "watch takes one FOLDER"),
+            (["watch", "decrypt", "image", self.src], "decrypt needs --ext"),
+            (["watch", "decrypt", "any", "--ext", "png", self.src], "any goes with watch encrypt"),
+            (["encrypt", "any", "a.png", "a.dat"], "any goes with watch encrypt"),
+            (["watch", "encrypt", "image", "--ext", "", self.src], "--ext needs an extension"),
+        ]
+        for args, error in cases:
+            with self.subTest(args=args):
+                result = subprocess.run([CONVERT, *args], capture_output=True, text=True, timeout=30)
+                self.assertEqual(result.returncode, 2, result.stderr)
+                self.assertIn(error, result.stderr)
+
+    def test_two_sources_of_one_target_at_the_start_convert_nothing(self):
+        for name in ("sky.png", "sky.bmp"):
+            subprocess.run(["convert", "-size", "4x4", "xc:red", os.path.join(self.src, name)], check=True)
+        result = subprocess.run([CONVERT, "watch", "encrypt", "image", self.src], capture_output=True, text=True,
+                                timeout=30)
+        self.assertEqual(result.returncode, 2)
+        self.assertIn("nothing converted", result.stderr)
+        self.assertFalse(os.path.exists(os.path.join(self.src, "sky.dat")))
 
     def test_a_folder_that_cannot_be_watched_is_status_1(self):
         result = subprocess.run([CONVERT, "watch", "encrypt", "image", self.path("absent")], capture_output=True,
