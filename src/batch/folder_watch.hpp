@@ -11,7 +11,7 @@ struct FolderChange {
     enum class Kind {
         Written,      // closed after writing, renamed to this name, or (Windows) changed at all
         Writing,      // being written: not to be read until a Written for it
-        Removed,      // deleted or renamed away
+        Removed,      // a file or folder deleted or renamed away
         FolderAdded,  // a folder created or moved in: already watched, its files to be looked at
         Missed,       // the system dropped changes: every file to be looked at again
         RootGone,     // the watched folder itself was deleted or moved away

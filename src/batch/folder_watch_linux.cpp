@@ -75,6 +75,19 @@ struct FolderWatch {
             }
         }
     }
+
+    void removeTree(const std::string& folder)
+    {
+        const std::string inside = folder + "/";
+        for (auto entry = folders.begin(); entry != folders.end();) {
+            if (entry->second == folder || entry->second.compare(0, inside.size(), inside) == 0) {
+                inotify_rm_watch(fd, entry->first);
+                entry = folders.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
+    }
 };
 
 void FolderWatchClose::operator()(FolderWatch* watch) const
@@ -148,6 +161,10 @@ std::vector<FolderChange> waitForFolderChanges(FolderWatch& watch, int timeoutMs
                 if (event->mask & (IN_CREATE | IN_MOVED_TO)) {
                     watch.addTree(path, changes);
                     changes.push_back({FolderChange::Kind::FolderAdded, path});
+                } else if (event->mask & (IN_MOVED_FROM | IN_DELETE)) {
+                    // A folder moved keeps its watches, which would go on naming its old place.
+                    watch.removeTree(path);
+                    changes.push_back({FolderChange::Kind::Removed, path});
                 }
                 continue;
             }

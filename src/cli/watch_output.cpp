@@ -159,16 +159,24 @@ public:
             endStopped(signal);
     }
 
-    // A file that was a source and is gone: its target stays, and the line says so.
+    // A source gone, or a folder gone with the sources in it: their targets stay, and a line
+    // for each says so.
     void noteGone(const std::string& path)
     {
-        const auto known = targets_.find(path);
-        if (known == targets_.end())
-            return;
-        std::printf("%s: deleted; its target %s is left as it was\n", path.c_str(), known->second.c_str());
+        const std::string inside = path + "/";
+        for (auto known = targets_.begin(); known != targets_.end();) {
+            const std::string& source = known->first;
+            std::error_code error;
+            if ((source != path && source.compare(0, inside.size(), inside) != 0) ||
+                fs::exists(fileSystemPath(source), error)) {
+                ++known;
+                continue;
+            }
+            std::printf("%s: deleted; its target %s is left as it was\n", source.c_str(), known->second.c_str());
+            owners_.erase(known->second);
+            known = targets_.erase(known);
+        }
         std::fflush(stdout);
-        owners_.erase(known->second);
-        targets_.erase(known);
     }
 
     void remember(const std::vector<Conversion>& conversions)

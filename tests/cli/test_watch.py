@@ -242,6 +242,24 @@ class WatchTest(unittest.TestCase):
         self.assertEqual(watch.next_lines(1), [f"{renamed}: deleted; its target {renamed[:-4]}.dat is left as it was"])
         self.assertTrue(os.path.exists(renamed[:-4] + ".dat"))
 
+    def test_a_subfolder_renamed_is_followed_at_its_new_place(self):
+        os.mkdir(os.path.join(self.src, "old"))
+        source = os.path.join(self.src, "old", "tile.png")
+        with open(source, "wb") as f:
+            f.write(self.png_bytes(7, 7))
+        watch = Watch(self, ["encrypt", "image", self.src])
+        watch.next_lines(1)
+        os.rename(os.path.join(self.src, "old"), os.path.join(self.src, "new"))
+        moved = os.path.join(self.src, "new", "tile.png")
+        self.assertEqual(sorted(watch.next_lines(2)),
+                         sorted([f"{source}: deleted; its target {source[:-4]}.dat is left as it was",
+                                 f"{moved} -> {moved[:-4]}.dat"]))
+        png = self.png_bytes(9, 4)
+        with open(moved, "wb") as f:
+            f.write(png)
+        self.assertEqual(watch.next_lines(1), [f"{moved} -> {moved[:-4]}.dat"])
+        self.assertEqual(read(moved[:-4] + ".dat"), self.one_shot(png))
+
     def test_a_new_source_writing_another_sources_target_is_refused(self):
         first, second = os.path.join(self.src, "sky.png"), os.path.join(self.src, "sky.tga")
         with open(first, "wb") as f:
