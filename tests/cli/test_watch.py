@@ -332,6 +332,35 @@ class WatchTest(unittest.TestCase):
         self.assertIn("nothing converted", result.stderr)
         self.assertFalse(os.path.exists(os.path.join(self.src, "sky.dat")))
 
+    def test_the_systems_watch_limit_is_named(self):
+        os.makedirs(os.path.join(self.src, "a", "b"))
+        env = dict(os.environ, LD_PRELOAD=os.environ["OK_WATCH_LIMIT_SHIM"],
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+        # At the start: two of the three folders watched, nothing converted, status 1.
+        result = subprocess.run([CONVERT, "watch", "encrypt", "image", self.src], capture_output=True, text=True,
+                                timeout=30, env=dict(env, OK_WATCHES_LEFT="2"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("fs.inotify.max_user_watches", result.stderr)
+        # Later: a new subfolder that cannot be watched is said, and the watch goes on.
+        process = subprocess.Popen([CONVERT, "watch", "encrypt", "image", self.src], stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, text=True, env=dict(env, OK_WATCHES_LEFT="3"))
+        try:
+            time.sleep(1)
+            os.mkdir(os.path.join(self.src, "late"))
+            time.sleep(1)
+            self.assertIsNone(process.poll())
+            with open(os.path.join(self.src, "top.png"), "wb") as f:
+                f.write(self.png_bytes(3, 3))
+            deadline = time.monotonic() + 60
+            while not os.path.exists(os.path.join(self.src, "top.dat")):
+                self.assertLess(time.monotonic(), deadline, "the watch stopped converting")
+                time.sleep(0.05)
+        finally:
+            process.send_signal(signal.SIGINT)
+            _, errors = process.communicate(timeout=30)
+        self.assertIn(f"{os.path.join(self.src, 'late')}: not watched: the system's limit of watched folders "
+                      "(fs.inotify.max_user_watches", errors)
+
     def test_a_folder_that_cannot_be_watched_is_status_1(self):
         result = subprocess.run([CONVERT, "watch", "encrypt", "image", self.path("absent")], capture_output=True,
                                 text=True, timeout=30)
