@@ -39,9 +39,10 @@ const char* const kUsage =
     "  --version      show the version\n"
     "\n"
     "Exit status: 0 when every file converted, 1 when any failed, 2 for usage errors; for\n"
-    "info, 1 when a file is missing or unreadable or no conversion takes it. SIGINT, SIGTERM\n"
-    "and SIGHUP stop the conversions running, remove what they had half written, keep the\n"
-    "targets finished, and end the converter by that signal (a shell's 130, 143 or 129).\n";
+    "info, 1 when a file is missing or unreadable or no conversion takes it; for watch, 1 when\n"
+    "FOLDER cannot be watched or goes away. SIGINT, SIGTERM and SIGHUP stop the conversions\n"
+    "running, remove what they had half written, keep the targets finished, and end the\n"
+    "converter by that signal (a shell's 130, 143 or 129).\n";
 
 namespace {
 
