@@ -7,11 +7,16 @@ const char* const kUsage =
     "Usage: orvantis-kelmrane-convert encrypt|decrypt image|audio SOURCE TARGET\n"
     "  or:  orvantis-kelmrane-convert encrypt|decrypt image|audio --out-dir DIR [--ext EXT] FILE...\n"
     "  or:  orvantis-kelmrane-convert info [--json] FILE...\n"
+    "  or:  orvantis-kelmrane-convert watch encrypt|decrypt image|audio|any [--out-dir DIR] [--ext EXT] FOLDER\n"
     "\n"
     "Turns images and sounds into data files (encrypt) and data files back into images and\n"
     "sounds (decrypt), exactly as the Orvantis-Kelmrane window does. info says what each FILE\n"
     "is, as the window's preview does: an image's format and size, a sound's rate, channels and\n"
     "duration, and a data file read both as an image and as audio, with which reading fits.\n"
+    "watch converts each file in FOLDER and its subfolders whose target is missing or older,\n"
+    "then keeps converting each file saved there, once it has been still for 100 ms, until\n"
+    "stopped; one line per file on standard output. Targets go beside their sources, or under\n"
+    "DIR in the same subfolders; encrypt any takes images and sounds told by their content.\n"
     "\n"
     "  --out-dir DIR  write each FILE as DIR/<name without its last extension>.<EXT>\n"
     "  --ext EXT      extension of the files written: default dat for encrypt; required for\n"
@@ -34,9 +39,10 @@ const char* const kUsage =
     "  --version      show the version\n"
     "\n"
     "Exit status: 0 when every file converted, 1 when any failed, 2 for usage errors; for\n"
-    "info, 1 when a file is missing or unreadable or no conversion takes it. SIGINT, SIGTERM\n"
-    "and SIGHUP stop the conversions running, remove what they had half written, keep the\n"
-    "targets finished, and end the converter by that signal (a shell's 130, 143 or 129).\n";
+    "info, 1 when a file is missing or unreadable or no conversion takes it; for watch, 1 when\n"
+    "FOLDER cannot be watched or goes away. SIGINT, SIGTERM and SIGHUP stop the conversions\n"
+    "running, remove what they had half written, keep the targets finished, and end the\n"
+    "converter by that signal (a shell's 130, 143 or 129).\n";
 
 namespace {
 
@@ -188,6 +194,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     }
     if (request.json)
         return usageError("--json goes with info");
+    if (!positional.empty() && positional[0] == "watch") {
+        request.watch = true;
+        positional.erase(positional.begin());
+    }
     if (positional.size() < 2)
         return usageError("say encrypt or decrypt, then image or audio");
     if (positional[0] == "encrypt")
@@ -200,6 +210,10 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
         request.kind = MediaKind::Image;
     else if (positional[1] == "audio")
         request.kind = MediaKind::Audio;
+    else if (positional[1] == "any" && request.watch && request.direction == Direction::Encrypt)
+        request.byContent = true;
+    else if (positional[1] == "any")
+        return usageError("any goes with watch encrypt: a data file does not say what it holds");
     else
         return usageError("unknown kind " + positional[1] + " (image or audio)");
     const std::vector<std::string> files(positional.begin() + 2, positional.end());
@@ -211,7 +225,22 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     if (options.unpremultiply && request.direction != Direction::Decrypt)
         return usageError("--unpremultiply goes with decrypt (encrypt takes --premultiply)");
 
-    if (!haveOutDir) {
+    if (request.watch) {
+        if (files.size() != 1)
+            return usageError("watch takes one FOLDER");
+        if (haveOutDir && outDir.empty())
+            return usageError("--out-dir needs a folder");
+        if (!haveExtension) {
+            if (request.direction == Direction::Decrypt)
+                return usageError("decrypt needs --ext (for example png or wav)");
+            extension = "dat";
+        }
+        if (extension.empty() || extension.find_first_of("/\\") != std::string::npos)
+            return usageError("--ext needs an extension without a folder separator");
+        request.sourceFolder = files[0];
+        request.outDir = outDir;
+        request.extension = extension;
+    } else if (!haveOutDir) {
         if (haveExtension)
             return usageError("--ext goes with --out-dir");
         if (files.size() != 2)

@@ -11,6 +11,10 @@ struct ConvertRequest : BatchRequest {
     std::vector<std::string> infoFiles;
     bool json = false;               // info as one JSON object per file
     std::string outDir;  // created before converting; empty for a single conversion
+    bool watch = false;       // convert sourceFolder, then keep converting what changes in it
+    std::string sourceFolder;
+    bool byContent = false;   // watch encrypt any: each file's kind told by its content
+    std::string extension;    // of the files a watch writes
 };
 
 enum class ParseStatus { Run, Help, Version, UsageError, Clash };

@@ -6,6 +6,7 @@
 #include "command_line.hpp"
 #include "file_info.hpp"
 #include "version.hpp"
+#include "watch_output.hpp"
 
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     }
     if (parsed.request.info)
         return runInfo(parsed.request.infoFiles, parsed.request.json);
+    if (parsed.request.watch)
+        return runWatch(parsed.request);
     if (!parsed.request.outDir.empty()) {
         std::error_code error;
         std::filesystem::create_directories(std::filesystem::u8path(parsed.request.outDir), error);
