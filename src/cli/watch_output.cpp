@@ -5,7 +5,7 @@
 #include "batch/folder_watch.hpp"
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
-#include "io/stop_signals.hpp"
+#include "process/stop_signals.hpp"
 
 #include <algorithm>
 #include <chrono>
