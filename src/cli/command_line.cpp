@@ -225,18 +225,25 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
     if (options.unpremultiply && request.direction != Direction::Decrypt)
         return usageError("--unpremultiply goes with decrypt (encrypt takes --premultiply)");
 
+    // The targets' extension: --ext's, or "dat" for encrypt; otherwise the usage error's words.
+    const auto extensionProblem = [&](const char* decryptWithoutExt) -> const char* {
+        if (!haveExtension) {
+            if (request.direction == Direction::Decrypt)
+                return decryptWithoutExt;
+            extension = "dat";
+        }
+        if (extension.empty() || extension.find_first_of("/\\") != std::string::npos)
+            return "--ext needs an extension without a folder separator";
+        return nullptr;
+    };
+
     if (request.watch) {
         if (files.size() != 1)
             return usageError("watch takes one FOLDER");
         if (haveOutDir && outDir.empty())
             return usageError("--out-dir needs a folder");
-        if (!haveExtension) {
-            if (request.direction == Direction::Decrypt)
-                return usageError("decrypt needs --ext (for example png or wav)");
-            extension = "dat";
-        }
-        if (extension.empty() || extension.find_first_of("/\\") != std::string::npos)
-            return usageError("--ext needs an extension without a folder separator");
+        if (const char* problem = extensionProblem("decrypt needs --ext (for example png or wav)"))
+            return usageError(problem);
         request.sourceFolder = files[0];
         request.outDir = outDir;
         request.extension = extension;
@@ -251,13 +258,8 @@ ParseResult parseCommandLine(const std::vector<std::string>& args, unsigned defa
             return usageError("--out-dir needs a folder");
         if (files.empty())
             return usageError("give the files to convert");
-        if (!haveExtension) {
-            if (request.direction == Direction::Decrypt)
-                return usageError("decrypt --out-dir needs --ext (for example png or wav)");
-            extension = "dat";
-        }
-        if (extension.empty() || extension.find_first_of("/\\") != std::string::npos)
-            return usageError("--ext needs an extension without a folder separator");
+        if (const char* problem = extensionProblem("decrypt --out-dir needs --ext (for example png or wav)"))
+            return usageError(problem);
         request.outDir = outDir;
         for (const std::string& file : files)
             request.conversions.push_back({file, batchTarget(outDir, file, extension), request.kind});
