@@ -4,6 +4,7 @@ and answers the file chooser from a list the test writes."""
 import os
 import unittest
 
+from window_layout import TARGET_FIELD
 from xsession import XSession
 
 PROGRAM = os.environ["OK_PROGRAM"]
@@ -37,3 +38,16 @@ class StandInZenityTest(unittest.TestCase):
     def answer_next_open_file(self, path):
         with open(self.answers, "a") as f:
             f.write(path + "\n")
+
+    def set_target(self, text):
+        """Replaces whatever the target field holds."""
+        self.x.click(*TARGET_FIELD)
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.type_text(text)
+
+    def expect_box(self, caption, text):
+        """The message box shown with that text is closed with Return."""
+        box = self.x.find_window(f"^{caption}$")
+        self.assertIn(f"--text={text}", self.calls()[-1])
+        self.x.key("Return", window=box)
+        self.x.wait_gone(f"^{caption}$")

@@ -11,7 +11,7 @@ import time
 import media
 from drag_and_drop import drop_onto, uri
 from stand_in_test import StandInZenityTest
-from window_layout import CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD, TARGET_FIELD
+from window_layout import CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD
 
 CONVERT = os.environ["OK_CONVERT"]
 # The progress popup's Cancel button, where one conversion's popup has it.
@@ -36,17 +36,6 @@ class BatchDropTest(StandInZenityTest):
             if time.monotonic() > deadline:
                 raise AssertionError(f"{text!r} never came; the program said:\n{self.x.program_output()}")
             time.sleep(0.1)
-
-    def set_target(self, text):
-        self.x.click(*TARGET_FIELD)
-        self.x.key("ctrl+a", "BackSpace")
-        self.x.type_text(text)
-
-    def expect_box(self, caption, text):
-        box = self.x.find_window(f"^{caption}$")
-        self.assertIn(f"--text={text}", self.calls()[-1])
-        self.x.key("Return", window=box)
-        self.x.wait_gone(f"^{caption}$")
 
     def single(self, direction, kind, source, target):
         """What the command-line converter writes for source alone."""

@@ -10,8 +10,7 @@ import unittest
 
 import media
 from drag_and_drop import SOURCE_POINT, Drag, drop_onto, uri
-from window_layout import (CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD,
-                           TARGET_FIELD)
+from window_layout import CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT, RUN_BUTTON, SOURCE_FIELD
 from stand_in_test import StandInZenityTest
 
 # Rows and columns of the free strip below the panels.
@@ -39,17 +38,6 @@ class FileDropTest(StandInZenityTest):
         ends = [record for record in report if record["event"] == "end"]
         self.assertEqual(len(ends), 1, report)
         self.assertFalse(ends[0]["succeeded"], report)
-
-    def set_target(self, text):
-        self.x.click(*TARGET_FIELD)
-        self.x.key("ctrl+a", "BackSpace")
-        self.x.type_text(text)
-
-    def expect_box(self, caption, text):
-        box = self.x.find_window(f"^{caption}$")
-        self.assertIn(f"--text={text}", self.calls()[-1])
-        self.x.key("Return", window=box)
-        self.x.wait_gone(f"^{caption}$")
 
     def test_image_onto_encrypt_sets_image_to_data_and_converts(self):
         rgba = media.photo_pixels(7, 5)

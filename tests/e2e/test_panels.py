@@ -7,7 +7,7 @@ import unittest
 
 import media
 from window_layout import (BOX_NAMES, CONVERT_COMBO, CONVERT_ITEM_1, MODE_COMBO, MODE_DECRYPT,
-                           MODE_ENCRYPT, OPEN_FILE, RUN_BUTTON, TARGET_FIELD)
+                           MODE_ENCRYPT, OPEN_FILE, RUN_BUTTON)
 from stand_in_test import StandInZenityTest
 
 
@@ -18,11 +18,6 @@ class PanelsTest(StandInZenityTest):
     def open_file(self, path):
         self.answer_next_open_file(path)
         self.x.click(*OPEN_FILE)
-
-    def set_target(self, text):
-        self.x.click(*TARGET_FIELD)
-        self.x.key("ctrl+a", "BackSpace")
-        self.x.type_text(text)
 
     def pick(self, combo, item):
         self.x.click(*combo)
