@@ -5,7 +5,7 @@
 
 #include "audio_data_test_files.hpp"
 
-#include "datafiles/decode_split.hpp"
+#include "decoded_in_segments.hpp"
 #include "datafiles/opus_to_data.hpp"
 #include "run_program_linux.hpp"
 
@@ -57,19 +57,6 @@ bool makeOpus(const MadeOpus& file, const ScratchFolder& folder, const std::stri
         make.push_back(wav);
     make.push_back(opus);
     return runProgram(make);
-}
-
-struct Decoded {
-    AudioOutcome outcome;
-    Bytes data;
-};
-
-Decoded toData(const ScratchFolder& folder, const std::string& source, const DecodeSplit& split)
-{
-    const std::string target = folder.path("out.dat");
-    std::remove(target.c_str());
-    const AudioOutcome outcome = audioFileToData(source, target, nullptr, split);
-    return {outcome, readBytes(target)};
 }
 
 // One segment as long as any file: the sound reader alone, from the start.

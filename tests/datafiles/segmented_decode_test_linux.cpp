@@ -4,7 +4,7 @@
 
 #include "audio_data_test_files.hpp"
 
-#include "datafiles/decode_split.hpp"
+#include "decoded_in_segments.hpp"
 #include "run_program_linux.hpp"
 
 #include <gtest/gtest.h>
@@ -81,19 +81,6 @@ const DecodeSplit kSequential{1, 1};
 // Segments of any length, down to a frame: every seek of a short file lands inside a block.
 const DecodeSplit kThreeSegments{3, 1};
 const DecodeSplit kSevenSegments{7, 1};
-
-struct Decoded {
-    AudioOutcome outcome;
-    Bytes data;
-};
-
-Decoded toData(const ScratchFolder& folder, const std::string& source, const DecodeSplit& split)
-{
-    const std::string target = folder.path("out.dat");
-    std::remove(target.c_str());
-    const AudioOutcome outcome = audioFileToData(source, target, nullptr, split);
-    return {outcome, readBytes(target)};
-}
 
 // What Audio to Data wrote before it decoded FLAC itself: SFML's reader's samples.
 Bytes sfmlDataFile(const std::string& source)

@@ -1,4 +1,5 @@
 #include "file_input_stream.hpp"
+#include "float_samples.hpp"
 #include "sound_formats.hpp"
 #include "sound_sniff.hpp"
 
@@ -9,7 +10,6 @@
 #include <opusfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <vector>
 
@@ -17,17 +17,6 @@ namespace {
 
 constexpr int kHolesInARow = 64;
 constexpr sf::Uint64 kBlockSamples = 64 * 1024;
-
-// Rounded to the nearest step and clipped, as a decoder's float output is taken without dither:
-// opusfile's own 16-bit output adds noise-shaped dither, which no other decoder's output matches.
-std::size_t toSamples(const float* decoded, std::size_t count, sf::Int16* samples)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        const float scaled = std::nearbyint(decoded[i] * 32768.0f);
-        samples[i] = static_cast<sf::Int16>(std::clamp(scaled, -32768.0f, 32767.0f));
-    }
-    return count;
-}
 
 int readStream(void* handle, unsigned char* into, int bytes)
 {
@@ -94,9 +83,11 @@ public:
             holes = 0;
             if (frames <= 0)
                 ended_ = true;
-            else
-                count += toSamples(decoded_.data(), static_cast<std::size_t>(frames) * static_cast<unsigned>(channels_),
-                                   samples + count);
+            else {
+                const std::size_t got = static_cast<std::size_t>(frames) * static_cast<unsigned>(channels_);
+                floatToSamples(decoded_.data(), got, samples + count);
+                count += got;
+            }
         }
         return count;
     }

@@ -1,12 +1,12 @@
 #include "opus_decoder.hpp"
 
+#include "float_samples.hpp"
 #include "io/open_file.hpp"
 
 #include <opusfile.h>
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <cstring>
 
 namespace {
@@ -104,12 +104,8 @@ std::uint64_t OpusDecoder::read(std::int16_t* samples, std::uint64_t maxCount)
             irregular_ = irregular_ || frames < 0;
             break;
         }
-        // Rounded to the nearest step and clipped, without the dither of opusfile's own 16-bit output.
         const std::size_t got = static_cast<std::size_t>(frames) * channelCount_;
-        for (std::size_t i = 0; i < got; ++i) {
-            const float scaled = std::nearbyint(decoded_[i] * 32768.0f);
-            samples[count + i] = static_cast<std::int16_t>(std::clamp(scaled, -32768.0f, 32767.0f));
-        }
+        floatToSamples(decoded_.data(), got, samples + count);
         count += got;
     }
     return count;
