@@ -1,23 +1,24 @@
 #include "batch_listing.hpp"
 
+#include "file_checks.hpp"
+
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// A regular file found: looked at on the examining threads, then taken or counted.
+// A regular file found: looked at once the walk has ended, then taken or counted.
 struct Candidate {
-    std::string path;          // UTF-8
-    std::size_t folder;        // index into Lister::folders
-    bool dropped;              // named by the user, not found in a folder
+    std::string path;    // UTF-8
+    std::size_t folder;  // index into Lister::folders
+    bool dropped;        // named by the user, not found in a folder
 };
 
 enum class Verdict { Pending, Taken, OtherKind, Unreadable };
@@ -27,13 +28,6 @@ struct Examined {
     MediaKind kind = MediaKind::Image;
     std::uint64_t bytes = 0;
 };
-
-// Reading a file's first bytes is most of a listing's time, and each file waits on its own
-// opening: a few threads keep several in flight. More than the cores help while the files are
-// cached; beyond this the threads only contend.
-constexpr unsigned kMostExaminers = 8;
-// Below this many files a thread costs more than it saves.
-constexpr std::size_t kFilesPerExaminer = 64;
 
 struct Lister {
     ListingKinds kinds;
@@ -81,24 +75,14 @@ struct Lister {
         return examined;
     }
 
-    // Every candidate looked at, on several threads, then taken or counted in the listing's order.
+    // Every candidate looked at, then taken or counted in the listing's order.
     void examineCandidates()
     {
         std::vector<Examined> examined(candidates.size());
-        std::atomic<std::size_t> next{0};
-        auto examiner = [&] {
-            for (std::size_t i = next++; i < candidates.size() && !stop.load(std::memory_order_relaxed); i = next++)
+        checkEachFile(candidates.size(), [&](std::size_t i) {
+            if (!stop.load(std::memory_order_relaxed))
                 examined[i] = examine(candidates[i]);
-        };
-        const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-        const std::size_t threads =
-            std::min<std::size_t>({kMostExaminers, cores, candidates.size() / kFilesPerExaminer + 1});
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < threads; ++t)
-            pool.emplace_back(examiner);
-        examiner();
-        for (std::thread& thread : pool)
-            thread.join();
+        });
         listing.files.reserve(candidates.size());
         for (std::size_t i = 0; i < candidates.size(); ++i) {
             switch (examined[i].verdict) {
