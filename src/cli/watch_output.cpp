@@ -29,6 +29,26 @@ constexpr auto kSettle = std::chrono::milliseconds(kSettleMilliseconds);
 constexpr auto kStillWriting = std::chrono::milliseconds(1000);
 // The longest wait between looks at the stop flag and at the folder itself.
 constexpr int kLongestWaitMs = 250;
+// Files saved together (a folder's files touched at once, a tool writing many) settle within a few
+// milliseconds of one another: waiting this much longer for the rest converts them as one batch on
+// every core, rather than as a small first group whose last file leaves the others idle.
+constexpr auto kGroupWait = std::chrono::milliseconds(20);
+
+using Pending = std::map<std::string, Clock::time_point>;  // path -> when it will have been still long enough
+
+// When the next group is settled: the earliest file's settle time, or the last of those that
+// settle within kGroupWait of it.
+Clock::time_point groupSettled(const Pending& pending)
+{
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const auto& [path, due] : pending)
+        earliest = std::min(earliest, due);
+    Clock::time_point settled = earliest;
+    for (const auto& [path, due] : pending)
+        if (due <= earliest + kGroupWait)
+            settled = std::max(settled, due);
+    return settled;
+}
 
 [[noreturn]] void endStopped(int signal)
 {
@@ -267,16 +287,14 @@ int runWatch(const ConvertRequest& request)
     converter.convert(converter.sourcesUnder(folder, true));
     std::fprintf(stderr, "orvantis-kelmrane-convert: watching %s; Ctrl+C stops\n", folder.c_str());
 
-    std::map<std::string, Clock::time_point> pending;  // path -> when it will have been still long enough
+    Pending pending;
     for (;;) {
         if (const int signal = stopSignalReceived())
             endStopped(signal);
         int timeoutMs = kLongestWaitMs;
         if (!pending.empty()) {
-            Clock::time_point earliest = pending.begin()->second;
-            for (const auto& [path, due] : pending)
-                earliest = std::min(earliest, due);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(groupSettled(pending) - Clock::now()).count();
             timeoutMs = static_cast<int>(std::clamp<long long>(left + 1, 0, kLongestWaitMs));
         }
         const std::vector<FolderChange> changes = waitForFolderChanges(*watch, timeoutMs);
@@ -314,6 +332,8 @@ int runWatch(const ConvertRequest& request)
                          folder.c_str());
             return 1;
         }
+        if (pending.empty() || groupSettled(pending) > now)
+            continue;
         std::vector<std::string> settled;
         for (auto entry = pending.begin(); entry != pending.end();) {
             if (entry->second > now) {
