@@ -627,9 +627,10 @@ def scale_markdown(scale):
     listing = scale.get("listing")
     if listing:
         lines += [
-            "", f"## Listing a folder of {listing['entries']} small files (ok-bench list-folder, "
+            "", f"## Listing a folder of {listing['files']} small files (ok-bench list-folder, "
             f"{SCALE_ROUNDS} runs)", "",
-            f"{listing['files']} files listed, each one's content sniffed: median {listing['median_s']:.3f} s, "
+            f"{listing['entries']} entries looked at and {listing['files']} files listed, each one's content sniffed: "
+            f"median {listing['median_s']:.3f} s, "
             f"slowest {listing['max_s']:.3f} s (limit 2 s), peak {listing['peak_mib']:.0f} MiB.",
         ]
     watch = scale.get("watch")
@@ -644,7 +645,8 @@ def scale_markdown(scale):
             f"| the conversion alone (ok-bench image-to-data), median | {watch['conversion_s'] * 1000:.0f} ms |",
             f"| beyond the conversion: median / slowest (limit 150 ms) | {beyond * 1000:.0f} / "
             f"{(watch['latency_max_s'] - watch['conversion_s']) * 1000:.0f} ms |",
-            f"| CPU while nothing changes, {IDLE_SECONDS} s (limit 1 %) | {watch['idle_cpu_percent']:.2f} % of a core |",
+            f"| CPU while nothing changes, {IDLE_SECONDS} s, in steps of {100 / os.sysconf('SC_CLK_TCK') / IDLE_SECONDS:.2f} "
+            f"(limit 1 %) | {watch['idle_cpu_percent']:.2f} % of a core |",
             f"| {watch['touched_files']} PNGs of 512² touched at once, all converted "
             f"({watch['touched_written_mib']:.0f} MiB), median of {TOUCHED_ROUNDS} | {watch['touched_s']:.2f} s |",
             f"| the same files by the command line `-j {watch['jobs']}`, median of {TOUCHED_ROUNDS} | "
