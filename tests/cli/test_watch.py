@@ -361,6 +361,24 @@ class WatchTest(unittest.TestCase):
         self.assertIn(f"{os.path.join(self.src, 'late')}: not watched: the system's limit of watched folders "
                       "(fs.inotify.max_user_watches", errors)
 
+    def test_many_files_saved_at_once_each_convert_once_with_the_new_bytes(self):
+        old, new = self.png_bytes(6, 5), self.png_bytes(7, 9)
+        sources = [os.path.join(self.src, f"tile-{i:03}.png") for i in range(300)]
+        for path in sources:
+            with open(path, "wb") as f:
+                f.write(old)
+        out = self.path("out")
+        watch = Watch(self, ["encrypt", "image", "--out-dir", out, self.src])
+        self.assertEqual(len(watch.next_lines(len(sources))), len(sources), "the first pass")
+        for path in sources:
+            with open(path, "wb") as f:
+                f.write(new)
+        expected = sorted(f"{path} -> {os.path.join(out, os.path.basename(path)[:-4])}.dat" for path in sources)
+        self.assertEqual(sorted(watch.next_lines(len(sources))), expected)
+        self.assertIsNone(watch.no_more_lines(), "a file saved once converted more than once")
+        one_shot = self.one_shot(new)
+        self.assertEqual([path for path in sources if read(os.path.join(out, os.path.basename(path)[:-4] + ".dat")) != one_shot], [])
+
     def test_ten_thousand_files_in_a_thousand_folders_are_all_watched(self):
         # 10 folders of 99 subfolders each: 1 000 folders and the top, 10 files in each folder.
         # 1 001 watches is well within the smallest default fs.inotify.max_user_watches (8 192).
