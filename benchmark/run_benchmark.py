@@ -583,8 +583,8 @@ def run_watch(build, inputs, scratch):
     watch.take(len(files))
     if not watch.watching.wait(60):
         sys.exit("the watch did not start")
-    # Both replace data files that are there already, as a save's conversion does: renamed over
-    # an old file, a new one is written out at once by ext4, which a fresh folder would not show.
+    # Both replace data files that are there already, as a save's conversion does: writing into an
+    # empty folder was faster here, and would not compare like with like.
     batch_cmd = [str(cli), "encrypt", "image", "-j", str(jobs), "--out-dir", str(batch_out)] + files
     fresh_folder(batch_out)()
     measure(batch_cmd)
