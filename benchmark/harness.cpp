@@ -11,7 +11,11 @@
 //     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
 //     sfml-image-load SRC     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
+//     list-folder FOLDER      window-batch FOLDER OUT-DIR
 
+#include "app/window_batch.hpp"
+#include "batch/batch_listing.hpp"
+#include "batch/batch_targets.hpp"
 #include "codecs/image/image_decoder.hpp"
 #include "codecs/image/image_encoder.hpp"
 #include "codecs/little_endian.hpp"
@@ -28,9 +32,11 @@
 #include <SFML/Audio/InputSoundFile.hpp>
 #include <SFML/Audio/OutputSoundFile.hpp>
 #include <SFML/Graphics/Image.hpp>
+#include <SFML/System/Sleep.hpp>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -39,6 +45,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -360,6 +367,51 @@ Job freshMemory(std::uint64_t count)
     };
 }
 
+// A folder listed as a drop or a typed folder lists it, for the Encrypt panel.
+Job listFolder(const std::string& folder)
+{
+    return [=](benchmark::State& state) {
+        for (auto _ : state) {
+            std::atomic<bool> stop{false};
+            std::atomic<std::size_t> seen{0};
+            const BatchListing listing = listBatch({folder}, ListingKinds::MediaFiles, stop, seen);
+            state.counters["files"] = static_cast<double>(listing.files.size());
+            state.counters["entries"] = static_cast<double>(seen.load());
+        }
+    };
+}
+
+// A folder dropped on the Encrypt panel and converted into outDir as the window does it: its
+// listing job and then its run, each on its own thread, looked at once a frame (the window draws
+// at most 90 a second), with the request the window makes of them.
+Job windowBatch(const std::string& folder, const std::string& outDir)
+{
+    return [=](benchmark::State& state) {
+        const sf::Time frame = sf::milliseconds(11);
+        for (auto _ : state) {
+            BatchListingJob listing({folder}, ListingKinds::MediaFiles);
+            while (!listing.finished())
+                sf::sleep(frame);
+            BatchRequest request;
+            request.direction = Direction::Encrypt;
+            request.jobs = std::max(1u, std::thread::hardware_concurrency());
+            request.conversions = listingConversions(listing.listing(), outDir, "dat", "dat", nullptr);
+            std::filesystem::create_directories(outDir);
+            std::vector<std::uint64_t> sizes;
+            for (const ListedFile& file : listing.listing().files)
+                sizes.push_back(file.bytes);
+            state.counters["workers"] = static_cast<double>(request.jobs);
+            BatchRun run(std::move(request), std::move(sizes));
+            while (!run.finished())
+                sf::sleep(frame);
+            if (run.failed() > 0)
+                state.SkipWithError("a file of the batch failed");
+            state.counters["files"] = static_cast<double>(run.converted());
+            state.counters["bytes"] = static_cast<double>(run.bytesWritten());
+        }
+    };
+}
+
 // Loads the libraries and does nothing: the memory every job above starts from.
 Job idle()
 {
@@ -391,6 +443,8 @@ Job makeJob(const std::vector<std::string>& args)
             return soundWrite(args[1], args[2]);
         if (job == "write-bytes")
             return writeBytes(std::stoull(args[1]), args[2]);
+        if (job == "window-batch")
+            return windowBatch(args[1], args[2]);
     }
     if (args.size() == 2) {
         if (job == "image-load")
@@ -401,6 +455,8 @@ Job makeJob(const std::vector<std::string>& args)
             return soundRead(args[1]);
         if (job == "read-bytes")
             return readBytes(args[1]);
+        if (job == "list-folder")
+            return listFolder(args[1]);
     }
     if (args.size() == 2 && job == "fresh-memory")
         return freshMemory(std::stoull(args[1]));

@@ -16,11 +16,15 @@ import collections
 import json
 import os
 import shutil
+import signal
 import statistics
 import subprocess
 import sys
 import tempfile
+import struct
+import threading
 import time
+import zlib
 from pathlib import Path
 
 HERE = Path(__file__).resolve().parent
@@ -36,6 +40,13 @@ RATE, CHANNELS = 44100, 2
 # The recordings' lengths: one minute, and ten, where decoding in segments has room to pay.
 RECORDING_SECONDS = (60, 600)
 BATCH_RUNS = 3
+# The window's batch, the listing and the watch: rounds of each, alternating where two are compared.
+SCALE_ROUNDS = 5
+LISTING_FILES = 100_000
+WATCH_SAVES = 50
+TOUCHED_FILES = 1000
+TOUCHED_ROUNDS = 3
+IDLE_SECONDS = 10
 # Memory our conversion may add to what its codec alone needs: stream buffers, paths, our blocks.
 SLACK_MIB = 8
 # A bounded block, whatever the recording's length: the limit for the audio conversions'
@@ -141,8 +152,15 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         # opusenc's defaults, as a user would make one.
         if not Path(f"{base}.opus").exists():
             sh("opusenc", "--quiet", f"{base}.wav", f"{base}.opus")
+    if tiles_too:
+        make_tiles(build, inputs)
+
+
+def make_tiles(build, inputs):
+    """The batch's 200 PNGs of 512², and the inputs of the window's batch, the listing and the watch."""
+    make_scale_inputs(build, inputs)
     tiles = inputs / "tiles"
-    if tiles_too and not tiles.exists():
+    if not tiles.exists():
         print("generating 200 images of 512x512", flush=True)
         staging = inputs / "tiles.part"
         shutil.rmtree(staging, ignore_errors=True)
@@ -153,6 +171,36 @@ def make_inputs(build, inputs, images=True, tiles_too=True):
         for extra in sorted(staging.glob("tile-*.png"))[200:]:
             extra.unlink()
         staging.rename(tiles)
+
+
+def small_png(side, shade):
+    """A real PNG of side x side grey pixels, for the folders of many small files."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    rows = b"".join(b"\x00" + bytes([shade]) * side for _ in range(side))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", side, side, 8, 0, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))
+
+
+def make_scale_inputs(build, inputs):
+    """A folder of 100 000 small PNGs in 100 subfolders, and two 1024² PNGs a save alternates."""
+    many = inputs / "many-small"
+    if not many.exists():
+        print(f"generating {LISTING_FILES} small files", flush=True)
+        staging = inputs / "many-small.part"
+        shutil.rmtree(staging, ignore_errors=True)
+        for folder in range(LISTING_FILES // 1000):
+            sub = staging / f"d{folder:03}"
+            sub.mkdir(parents=True)
+            for i in range(1000):
+                (sub / f"f{i:03}.png").write_bytes(small_png(8, i % 256))
+        staging.rename(many)
+    save = inputs / "save-1024-a.png"
+    if not save.exists():
+        sh(build / "ok-bench-image", 1024, inputs / "save-1024.ppm")
+        sh("vips", "copy", inputs / "save-1024.ppm", inputs / "save-1024-b.png")
+        sh("vips", "flip", inputs / "save-1024.ppm", inputs / "save-1024-a.png", "vertical")
+        (inputs / "save-1024.ppm").unlink()
 
 
 # Each peer's options for a lossless WebP and for a Deflate TIFF, as our writers make them.
@@ -381,6 +429,233 @@ def run_batch(build, inputs, scratch, results):
             for r in json.loads(report.read_text())["results"]]
 
 
+def alternate(commands, rounds):
+    """Runs each command once a round, interleaved: the whole process's wall seconds, and for
+    ok-bench the job's own, with its counters, per command."""
+    samples = {name: [] for name in commands}
+    for _ in range(rounds):
+        for name, (cmd, prepare) in commands.items():
+            prepare()
+            wall, peak, cpu, report = measure(cmd)
+            job = json.loads(report)["benchmarks"][0] if cmd[0].endswith("ok-bench") else None
+            samples[name].append({"wall_s": wall, "peak_mib": peak, "cpu_s": cpu,
+                                  "job_s": job["real_time"] / 1000 if job else wall, "job": job})
+    return samples
+
+
+def fresh_folder(path):
+    def prepare():
+        shutil.rmtree(path, ignore_errors=True)
+        path.mkdir(parents=True)
+    return prepare
+
+
+def folder_bytes(path):
+    return sum(f.stat().st_size for f in Path(path).rglob("*") if f.is_file())
+
+
+def run_window_batch(build, inputs, scratch):
+    """The 200 tiles dropped as a folder on the window's Encrypt panel (its listing job and batch
+    run in ok-bench, looked at once a frame) against the command line with as many jobs."""
+    tiles = inputs / "tiles"
+    jobs = os.cpu_count()
+    out = scratch / "batch"
+    cli = [str(build / "orvantis-kelmrane-convert"), "encrypt", "image", "-j", str(jobs), "--out-dir", str(out)]
+    commands = {
+        "window": ([str(build / "ok-bench"), "--benchmark_format=json", "window-batch", str(tiles), str(out)],
+                   fresh_folder(out)),
+        "command line": (cli + sorted(str(p) for p in tiles.glob("*.png")), fresh_folder(out)),
+    }
+    samples = alternate(commands, SCALE_ROUNDS)
+    written = folder_bytes(out)
+    shutil.rmtree(out, ignore_errors=True)
+    median = {name: {key: statistics.median(x[key] for x in runs) for key in ("wall_s", "job_s", "peak_mib")}
+              for name, runs in samples.items()}
+    return {"jobs": jobs, "files": len(list(tiles.glob("*.png"))), "source_mib": folder_bytes(tiles) / MIB,
+            "written_mib": written / MIB, "median": median, "samples": samples,
+            "ratio": median["window"]["job_s"] / median["command line"]["wall_s"]}
+
+
+def run_listing(build, inputs):
+    """Listing the folder of 100 000 small files for the Encrypt panel, files' contents sniffed."""
+    cmd = [str(build / "ok-bench"), "--benchmark_format=json", "list-folder", str(inputs / "many-small")]
+    runs = alternate({"listing": (cmd, lambda: None)}, SCALE_ROUNDS)["listing"]
+    job = runs[0]["job"]
+    return {"files": int(job["files"]), "entries": int(job["entries"]),
+            "median_s": statistics.median(x["job_s"] for x in runs),
+            "max_s": max(x["job_s"] for x in runs), "peak_mib": statistics.median(x["peak_mib"] for x in runs)}
+
+
+class RunningWatch:
+    """orvantis-kelmrane-convert watch, its output lines stamped as they arrive."""
+
+    def __init__(self, cli, args):
+        self.process = subprocess.Popen([str(cli), "watch", *args], stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, text=True)
+        self.lines = collections.deque()
+        self.arrived = threading.Condition()
+        self.watching = threading.Event()
+        self.pumps = [threading.Thread(target=self._stdout, daemon=True),
+                      threading.Thread(target=self._stderr, daemon=True)]
+        for pump in self.pumps:
+            pump.start()
+
+    def _stdout(self):
+        for line in self.process.stdout:
+            with self.arrived:
+                self.lines.append((time.perf_counter(), line.rstrip("\n")))
+                self.arrived.notify_all()
+
+    def _stderr(self):
+        for line in self.process.stderr:
+            if " watching " in line:
+                self.watching.set()
+
+    def take(self, count, timeout=600):
+        """The next count lines, with the time each arrived."""
+        deadline = time.monotonic() + timeout
+        with self.arrived:
+            while len(self.lines) < count:
+                if not self.arrived.wait(max(0.0, deadline - time.monotonic())):
+                    sys.exit(f"the watch gave {len(self.lines)} of {count} lines")
+            taken = [self.lines.popleft() for _ in range(count)]
+        failed = [line for _, line in taken if " -> " not in line]
+        if failed:
+            sys.exit(f"the watch failed: {failed[0]}")
+        return taken
+
+    def cpu_seconds(self):
+        fields = Path(f"/proc/{self.process.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+    def end(self):
+        self.process.send_signal(signal.SIGINT)
+        self.process.wait(60)
+        for pump in self.pumps:
+            pump.join(10)
+
+
+def run_watch(build, inputs, scratch):
+    """The watch: a 1024² PNG renamed over, 50 times, to its data file's line (printed as the data
+    file is renamed over); its CPU while nothing changes; and 1 000 files touched at once against
+    the command line converting the same files with as many jobs."""
+    cli = build / "orvantis-kelmrane-convert"
+    jobs = os.cpu_count()
+    folder, out = scratch / "watched", scratch / "watched-out"
+    for path in (folder, out):
+        fresh_folder(path)()
+    saves = [(inputs / f"save-1024-{side}.png").read_bytes() for side in "ab"]
+    texture = folder / "texture.png"
+    texture.write_bytes(saves[0])
+    watch = RunningWatch(cli, ["encrypt", "image", "-j", str(jobs), "--out-dir", str(out), str(folder)])
+    watch.take(1)
+    if not watch.watching.wait(60):
+        sys.exit("the watch did not start")
+    latencies = []
+    for i in range(WATCH_SAVES):
+        temporary = folder / ".texture.png.tmp"
+        temporary.write_bytes(saves[(i + 1) % 2])
+        renamed = time.perf_counter()
+        os.replace(temporary, texture)
+        (arrived, _), = watch.take(1)
+        latencies.append(arrived - renamed)
+        time.sleep(0.3)
+    time.sleep(1)
+    before = watch.cpu_seconds()
+    time.sleep(IDLE_SECONDS)
+    idle_percent = (watch.cpu_seconds() - before) / IDLE_SECONDS * 100
+    watch.end()
+    bench = [str(build / "ok-bench"), "--benchmark_format=json"]
+    conversion = [job_seconds(measure(bench + ["image-to-data", str(inputs / "save-1024-a.png"), str(scratch / "out.dat")])[3])[0]
+                  for _ in range(SCALE_ROUNDS)]
+    (scratch / "out.dat").unlink()
+
+    # A thousand 512² PNGs, the tiles five times over under names of their own.
+    many = scratch / "touched"
+    fresh_folder(many)()
+    for copy in range(TOUCHED_FILES // 200):
+        for tile in sorted((inputs / "tiles").glob("*.png")):
+            shutil.copyfile(tile, many / f"c{copy}-{tile.name}")
+    files = sorted(str(p) for p in many.glob("*.png"))
+    touched_out, batch_out = scratch / "touched-out", scratch / "touched-batch"
+    fresh_folder(touched_out)()
+    watch = RunningWatch(cli, ["encrypt", "image", "-j", str(jobs), "--out-dir", str(touched_out), str(many)])
+    watch.take(len(files))
+    if not watch.watching.wait(60):
+        sys.exit("the watch did not start")
+    # Both replace data files that are there already, as a save's conversion does: writing into an
+    # empty folder was faster here, and would not compare like with like.
+    batch_cmd = [str(cli), "encrypt", "image", "-j", str(jobs), "--out-dir", str(batch_out)] + files
+    fresh_folder(batch_out)()
+    measure(batch_cmd)
+    touched, batch = [], []
+    for _ in range(TOUCHED_ROUNDS):
+        batch.append(measure(batch_cmd)[0])
+        time.sleep(0.5)
+        start = time.perf_counter()
+        subprocess.run(["touch"] + files, check=True)
+        lines = watch.take(len(files))
+        touched.append(lines[-1][0] - start)
+    watch.end()
+    written = folder_bytes(touched_out)
+    for path in (folder, out, many, touched_out, batch_out):
+        shutil.rmtree(path, ignore_errors=True)
+    return {"jobs": jobs, "latency_median_s": statistics.median(latencies), "latency_max_s": max(latencies),
+            "latencies_s": latencies, "conversion_s": statistics.median(conversion),
+            "data_mib": 1024 * 1024 * 4 / MIB, "idle_cpu_percent": idle_percent,
+            "touched_s": statistics.median(touched), "touched_runs_s": touched,
+            "batch_s": statistics.median(batch), "batch_runs_s": batch, "touched_files": len(files),
+            "touched_written_mib": written / MIB}
+
+
+def scale_markdown(scale):
+    lines = []
+    window = scale.get("window")
+    if window:
+        m = window["median"]
+        lines += [
+            "", f"## The window's batch against the command line ({window['files']} PNGs of 512², "
+            f"{window['source_mib']:.1f} MiB to {window['written_mib']:.1f} MiB of data files; "
+            f"{window['jobs']} workers each; medians of {SCALE_ROUNDS} alternating runs)", "",
+            "| run | job (s) | whole process (s) | peak (MiB) |", "|---|---:|---:|---:|",
+            f"| window (ok-bench window-batch: listing job, then batch run, looked at once a frame) "
+            f"| {m['window']['job_s']:.3f} | {m['window']['wall_s']:.3f} | {m['window']['peak_mib']:.0f} |",
+            f"| command line `-j {window['jobs']}` | – | {m['command line']['wall_s']:.3f} "
+            f"| {m['command line']['peak_mib']:.0f} |", "",
+            f"Window's job over the command line's whole process: {window['ratio']:.2f} (limit 1.1).",
+        ]
+    listing = scale.get("listing")
+    if listing:
+        lines += [
+            "", f"## Listing a folder of {listing['files']} small files (ok-bench list-folder, "
+            f"{SCALE_ROUNDS} runs)", "",
+            f"{listing['entries']} entries looked at and {listing['files']} files listed, each one's content sniffed: "
+            f"median {listing['median_s']:.3f} s, "
+            f"slowest {listing['max_s']:.3f} s (limit 2 s), peak {listing['peak_mib']:.0f} MiB.",
+        ]
+    watch = scale.get("watch")
+    if watch:
+        beyond = watch["latency_median_s"] - watch["conversion_s"]
+        lines += [
+            "", f"## The watch ({watch['jobs']} jobs)", "",
+            "| measure | value |", "|---|---:|",
+            f"| 1024² PNG renamed over to its data file renamed over ({watch['data_mib']:.0f} MiB), median of "
+            f"{WATCH_SAVES} saves | {watch['latency_median_s'] * 1000:.0f} ms |",
+            f"| the same, slowest | {watch['latency_max_s'] * 1000:.0f} ms |",
+            f"| the conversion alone (ok-bench image-to-data), median | {watch['conversion_s'] * 1000:.0f} ms |",
+            f"| beyond the conversion: median / slowest (limit 150 ms) | {beyond * 1000:.0f} / "
+            f"{(watch['latency_max_s'] - watch['conversion_s']) * 1000:.0f} ms |",
+            f"| CPU while nothing changes, {IDLE_SECONDS} s, in steps of {100 / os.sysconf('SC_CLK_TCK') / IDLE_SECONDS:.2f} "
+            f"(limit 1 %) | {watch['idle_cpu_percent']:.2f} % of a core |",
+            f"| {watch['touched_files']} PNGs of 512² touched at once, all converted "
+            f"({watch['touched_written_mib']:.0f} MiB), median of {TOUCHED_ROUNDS} | {watch['touched_s']:.2f} s |",
+            f"| the same files by the command line `-j {watch['jobs']}`, median of {TOUCHED_ROUNDS} | "
+            f"{watch['batch_s']:.2f} s |",
+            f"| touched over the command line (limit 1.10) | {watch['touched_s'] / watch['batch_s']:.2f} |",
+        ]
+    return lines
+
+
 def seconds(value):
     return f"{value:.3f}" if value < 10 else f"{value:.2f}"
 
@@ -499,6 +774,10 @@ def main():
     parser.add_argument("--build", type=Path, default=HERE.parent / "build-bench")
     parser.add_argument("--only", default="", help="run only the jobs whose label contains this text")
     parser.add_argument("--no-batch", action="store_true", help="skip the batch of 200 PNGs")
+    parser.add_argument("--no-scale", action="store_true",
+                        help="skip the window's batch, the listing of 100 000 files and the watch")
+    parser.add_argument("--scale-only", action="store_true",
+                        help="run only the window's batch, the listing of 100 000 files and the watch")
     parser.add_argument("--rounds", type=int, help="rounds per job for every command, instead of 5/3 or fewer")
     args = parser.parse_args()
     build = args.build.resolve()
@@ -508,22 +787,32 @@ def main():
     started = time.perf_counter()
 
     images = any(args.only in label for label in image_labels())
-    make_inputs(build, inputs, images=images, tiles_too=not args.no_batch)
+    if args.scale_only:
+        make_tiles(build, inputs)
+    else:
+        make_inputs(build, inputs, images=images, tiles_too=not (args.no_batch and args.no_scale))
     bench = [str(build / "ok-bench"), "--benchmark_format=json"]
     idle_peak = statistics.median(measure(bench + ["idle"])[1] for _ in range(3))
     fresh_s = statistics.median(job_seconds(measure(bench + ["fresh-memory", str(256 * MIB)])[3])[0] for _ in range(3))
     rows = []
-    for job in define_jobs(build, inputs, scratch, args.only):
+    for job in [] if args.scale_only else define_jobs(build, inputs, scratch, args.only):
         print(f"{job['label']} ...", end=" ", flush=True)
         row = summarise(job, run_job(job, args.rounds), idle_peak)
         print(f"ours {seconds(row['ours_s'])} s, ours/floor {row['over_floor']:.3f}, "
               f"ours/fastest peer {peer_ratio(row)}", flush=True)
         rows.append(row)
-    batch = [] if args.no_batch else run_batch(build, inputs, scratch, results)
+    batch = [] if args.no_batch or args.scale_only else run_batch(build, inputs, scratch, results)
+    scale = {}
+    if not args.no_scale:
+        for name, run in (("window", lambda: run_window_batch(build, inputs, scratch)),
+                          ("listing", lambda: run_listing(build, inputs)),
+                          ("watch", lambda: run_watch(build, inputs, scratch))):
+            print(f"{name} ...", flush=True)
+            scale[name] = run()
 
-    table = markdown(rows, batch, idle_peak, fresh_s)
+    table = markdown(rows, batch, idle_peak, fresh_s) + "\n".join(scale_markdown(scale)) + ("\n" if scale else "")
     (results / "benchmark.md").write_text(table)
-    (results / "results.json").write_text(json.dumps({"jobs": rows, "batch": batch, "idle_peak_mib": idle_peak, "fresh_256mib_s": fresh_s}, indent=1))
+    (results / "results.json").write_text(json.dumps({"jobs": rows, "batch": batch, "scale": scale, "idle_peak_mib": idle_peak, "fresh_256mib_s": fresh_s}, indent=1))
     if rows:
         plot(rows, results)
     print()

@@ -1,5 +1,7 @@
 #include "batch_listing.hpp"
 
+#include "file_checks.hpp"
+
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 
@@ -12,45 +14,134 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A regular file found: looked at once the walk has ended, then taken or counted.
+struct Candidate {
+    std::string path;    // UTF-8
+    std::size_t folder;  // index into Lister::folders
+    bool dropped;        // named by the user, not found in a folder
+};
+
+enum class Verdict { Pending, Taken, OtherKind, Unreadable };
+
+struct Examined {
+    Verdict verdict = Verdict::Pending;
+    MediaKind kind = MediaKind::Image;
+    std::uint64_t bytes = 0;
+};
+
 struct Lister {
     ListingKinds kinds;
     const std::atomic<bool>& stop;
     std::atomic<std::size_t>& seen;
     BatchListing listing;
+    std::vector<std::string> folders;  // each file's folder, once per folder
+    std::vector<Candidate> candidates;
 
-    // A regular file: taken when it is of the listing's kinds. dropped: named by the user, not
-    // found in a folder.
-    void consider(const fs::path& file, const std::string& utf8Path, const std::string& folder, bool dropped)
+    bool stopRequested()
     {
-        ListedFile listed{utf8Path, folder};
+        if (stop.load(std::memory_order_relaxed))
+            listing.stopped = true;
+        return listing.stopped;
+    }
+
+    std::size_t folderIndex(const std::string& folder)
+    {
+        if (folders.empty() || folders.back() != folder)
+            folders.push_back(folder);
+        return folders.size() - 1;
+    }
+
+    Examined examine(const Candidate& candidate) const
+    {
+        Examined examined;
         if (kinds == ListingKinds::MediaFiles) {
-            const SourceMedia media = sniffSourceMedia(utf8Path);
-            if (media == SourceMedia::Unknown) {
-                ++listing.otherKind;
-                return;
-            }
-            listed.kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
-        } else if (!dropped) {
-            std::string extension = extensionAsSfmlSeesIt(utf8Path);
+            const SourceMedia media = sniffSourceMedia(candidate.path);
+            if (media == SourceMedia::Unknown)
+                return {Verdict::OtherKind, MediaKind::Image, 0};
+            examined.kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
+        } else if (!candidate.dropped) {
+            std::string extension = extensionAsSfmlSeesIt(candidate.path);
             std::transform(extension.begin(), extension.end(), extension.begin(),
                            [](unsigned char c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c); });
-            if (extension != ".dat") {
-                ++listing.otherKind;
-                return;
-            }
+            if (extension != ".dat")
+                return {Verdict::OtherKind, MediaKind::Image, 0};
         }
         std::error_code error;
-        const std::uintmax_t bytes = fs::file_size(file, error);
-        if (error) {
-            ++listing.unreadable;
-            return;
+        const std::uintmax_t bytes = fs::file_size(fileSystemPath(candidate.path), error);
+        if (error)
+            return {Verdict::Unreadable, MediaKind::Image, 0};
+        examined.verdict = Verdict::Taken;
+        examined.bytes = static_cast<std::uint64_t>(bytes);
+        return examined;
+    }
+
+    // Every candidate looked at, then taken or counted in the listing's order.
+    void examineCandidates()
+    {
+        std::vector<Examined> examined(candidates.size());
+        checkEachFile(candidates.size(), [&](std::size_t i) {
+            if (!stop.load(std::memory_order_relaxed))
+                examined[i] = examine(candidates[i]);
+        });
+        listing.files.reserve(candidates.size());
+        for (std::size_t i = 0; i < candidates.size(); ++i) {
+            switch (examined[i].verdict) {
+            case Verdict::Pending:
+                listing.stopped = true;
+                return;
+            case Verdict::Taken:
+                listing.files.push_back({std::move(candidates[i].path), folders[candidates[i].folder],
+                                         examined[i].kind, examined[i].bytes});
+                break;
+            case Verdict::OtherKind:
+                ++listing.otherKind;
+                break;
+            case Verdict::Unreadable:
+                ++listing.unreadable;
+                break;
+            }
         }
-        listed.bytes = static_cast<std::uint64_t>(bytes);
-        listing.files.push_back(std::move(listed));
+    }
+
+    // A regular file: looked at later with the others.
+    void consider(const std::string& utf8Path, const std::string& folder, bool dropped)
+    {
+        candidates.push_back({utf8Path, folderIndex(folder), dropped});
+    }
+
+    // Dropped files and folders, each as the user named it.
+    void listDropped(const std::vector<std::string>& paths)
+    {
+        std::error_code error;
+        for (const std::string& dropped : paths) {
+            // A dropped name of "." or ".." would place its files above the target folder.
+            const fs::path path = fileSystemPath(dropped).lexically_normal();
+            const fs::path name = path.filename();
+            if (listing.place.empty())
+                listing.place = path.parent_path().u8string();
+            if (name.empty() || name == "." || name == ".." || !isValidUtf8(dropped)) {
+                ++listing.badNames;
+                continue;
+            }
+            ++seen;
+            const fs::file_status status = fs::status(path, error);
+            if (fs::is_directory(status))
+                walk(path, name.u8string());
+            else if (fs::is_regular_file(status))
+                consider(path.u8string(), "", true);
+            else if (fs::exists(status))
+                ++listing.otherKind;
+            else
+                ++listing.unreadable;
+            if (listing.stopped)
+                break;
+        }
     }
 
     // The folder's files, then its subfolders, each in name order; an explicit stack, so a deep
-    // tree cannot run the thread out of stack. Links to folders are not followed: no loops.
+    // tree cannot run the thread out of stack. Links to folders are not followed: no loops. The
+    // entries' types come with the folder's listing where the system gives them, so most files
+    // cost no call of their own here.
     void walk(const fs::path& top, const std::string& topFolder)
     {
         std::vector<std::pair<fs::path, std::string>> pending{{top, topFolder}};
@@ -63,22 +154,25 @@ struct Lister {
                 ++listing.unreadable;
                 continue;
             }
-            std::vector<fs::path> names;
+            std::vector<fs::directory_entry> found;
             for (const fs::directory_iterator end; entries != end; entries.increment(error)) {
                 if (error) {
                     ++listing.unreadable;
                     break;
                 }
-                names.push_back(entries->path());
+                found.push_back(*entries);
             }
-            std::sort(names.begin(), names.end());
+            // One folder's entries differ in their last part alone: their whole names sort as
+            // their file names do, without comparing part by part.
+            std::sort(found.begin(), found.end(), [](const fs::directory_entry& a, const fs::directory_entry& b) {
+                return a.path().native() < b.path().native();
+            });
             std::vector<std::pair<fs::path, std::string>> subfolders;
-            for (const fs::path& path : names) {
+            for (const fs::directory_entry& entry : found) {
                 ++seen;
-                if (stop.load(std::memory_order_relaxed)) {
-                    listing.stopped = true;
+                if (stopRequested())
                     return;
-                }
+                const fs::path& path = entry.path();
                 std::string name;
                 try {
                     name = path.filename().u8string();
@@ -94,16 +188,16 @@ struct Lister {
                     ++listing.hidden;
                     continue;
                 }
-                const fs::file_status link = fs::symlink_status(path, error);
-                const fs::file_status status = fs::is_symlink(link) ? fs::status(path, error) : link;
-                if (fs::is_directory(status)) {
-                    if (fs::is_symlink(link))
+                // A link's type is what it points to; anything else's is the one listed.
+                const bool link = entry.is_symlink(error);
+                if (entry.is_directory(error)) {
+                    if (link)
                         ++listing.unreadable;
                     else
                         subfolders.emplace_back(path, folder.empty() ? name : folder + "/" + name);
-                } else if (fs::is_regular_file(status)) {
-                    consider(path, path.u8string(), folder, false);
-                } else if (fs::exists(status)) {
+                } else if (entry.is_regular_file(error)) {
+                    consider(path.u8string(), folder, false);
+                } else if (entry.exists(error)) {
                     ++listing.otherKind;
                 } else {
                     ++listing.unreadable;
@@ -158,40 +252,19 @@ bool isValidUtf8(const std::string& text)
 BatchListing listBatch(const std::vector<std::string>& paths, ListingKinds kinds, const std::atomic<bool>& stop,
                        std::atomic<std::size_t>& seen)
 {
-    Lister lister{kinds, stop, seen, {}};
+    Lister lister{kinds, stop, seen, {}, {}, {}};
     BatchListing& listing = lister.listing;
     std::error_code error;
     if (paths.size() == 1 && fs::is_directory(fileSystemPath(paths.front()), error)) {
         listing.place = paths.front();
         lister.walk(fileSystemPath(paths.front()), "");
-        return listing;
+    } else {
+        lister.listDropped(paths);
     }
-    for (const std::string& dropped : paths) {
-        // A dropped name of "." or ".." would place its files above the target folder.
-        const fs::path path = fileSystemPath(dropped).lexically_normal();
-        const fs::path name = path.filename();
-        if (listing.place.empty())
-            listing.place = path.parent_path().u8string();
-        if (name.empty() || name == "." || name == ".." || !isValidUtf8(dropped)) {
-            ++listing.badNames;
-            continue;
-        }
-        ++seen;
-        const fs::file_status status = fs::status(path, error);
-        if (fs::is_directory(status))
-            lister.walk(path, name.u8string());
-        else if (fs::is_regular_file(status))
-            lister.consider(path, path.u8string(), "", true);
-        else if (fs::exists(status))
-            ++listing.otherKind;
-        else
-            ++listing.unreadable;
-        if (listing.stopped)
-            break;
-    }
+    if (!listing.stopped)
+        lister.examineCandidates();
     return listing;
 }
-
 std::string listingSummary(const BatchListing& listing, ListingKinds kinds)
 {
     std::string text = plural(listing.files.size(), "file", "files");

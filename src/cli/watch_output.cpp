@@ -2,6 +2,7 @@
 
 #include "batch/batch_listing.hpp"
 #include "batch/batch_targets.hpp"
+#include "batch/file_checks.hpp"
 #include "batch/folder_watch.hpp"
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
@@ -28,6 +29,26 @@ constexpr auto kSettle = std::chrono::milliseconds(kSettleMilliseconds);
 constexpr auto kStillWriting = std::chrono::milliseconds(1000);
 // The longest wait between looks at the stop flag and at the folder itself.
 constexpr int kLongestWaitMs = 250;
+// Files saved together (a folder's files touched at once, a tool writing many) settle within a few
+// milliseconds of one another: waiting this much longer for the rest converts them as one batch on
+// every core, rather than as a small first group whose last file leaves the others idle.
+constexpr auto kGroupWait = std::chrono::milliseconds(20);
+
+using Pending = std::map<std::string, Clock::time_point>;  // path -> when it will have been still long enough
+
+// When the next group is settled: the earliest file's settle time, or the last of those that
+// settle within kGroupWait of it.
+Clock::time_point groupSettled(const Pending& pending)
+{
+    Clock::time_point earliest = Clock::time_point::max();
+    for (const auto& [path, due] : pending)
+        earliest = std::min(earliest, due);
+    Clock::time_point settled = earliest;
+    for (const auto& [path, due] : pending)
+        if (due <= earliest + kGroupWait)
+            settled = std::max(settled, due);
+    return settled;
+}
 
 [[noreturn]] void endStopped(int signal)
 {
@@ -54,38 +75,32 @@ public:
     // What path converts to, when it is a source of this watch as a listing would take it.
     std::optional<Conversion> conversionFor(const std::string& path) const
     {
-        const fs::path relative = fileSystemPath(path).lexically_normal().lexically_relative(root_);
-        if (relative.empty() || *relative.begin() == "..")
-            return std::nullopt;
-        for (const fs::path& part : relative) {
-            const std::string name = part.u8string();
-            if (name.empty() || name.front() == '.' || !isValidUtf8(name))
-                return std::nullopt;
-        }
-        const std::string extension = lowered(extensionAsSfmlSeesIt(path));
-        const bool encrypt = request_.direction == Direction::Encrypt;
-        // Targets written beside their sources, and their temporary files, are never sources.
-        if (request_.outDir.empty() && extension == "." + lowered(request_.extension))
-            return std::nullopt;
-        if (!encrypt && extension != ".dat")
+        if (!takesName(path))
             return std::nullopt;
         std::error_code error;
         if (!fs::is_regular_file(fileSystemPath(path), error))
             return std::nullopt;
-        ListedFile file{path, relative.parent_path().generic_u8string()};
-        if (encrypt) {
+        MediaKind kind = MediaKind::Image;
+        if (request_.direction == Direction::Encrypt) {
             const SourceMedia media = sniffSourceMedia(path);
             if (media == SourceMedia::Unknown)
                 return std::nullopt;
-            file.kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
+            kind = media == SourceMedia::Image ? MediaKind::Image : MediaKind::Audio;
         }
-        BatchListing listing;
-        listing.files.push_back(file);
-        const MediaKind* kindForAll = request_.byContent ? nullptr : &request_.kind;
-        return listingConversions(listing, request_.outDir, request_.extension, request_.extension, kindForAll).front();
+        return conversionOf(path, kind);
+    }
+
+    // The same for many paths at once: a group of saves, or a folder copied in, is looked at on
+    // several threads rather than one file after another.
+    std::vector<std::optional<Conversion>> conversionsFor(const std::vector<std::string>& paths) const
+    {
+        std::vector<std::optional<Conversion>> conversions(paths.size());
+        checkEachFile(paths.size(), [&](std::size_t i) { conversions[i] = conversionFor(paths[i]); });
+        return conversions;
     }
 
     // Every source under folder; only those whose target is missing or older when staleOnly.
+    // The listing has told each file's kind already.
     std::vector<Conversion> sourcesUnder(const std::string& folder, bool staleOnly) const
     {
         std::atomic<bool> stop{false};
@@ -95,9 +110,11 @@ public:
                       stop, seen);
         std::vector<Conversion> conversions;
         for (const ListedFile& file : listing.files) {
-            std::optional<Conversion> conversion = conversionFor(file.path);
-            if (conversion && (!staleOnly || isStale(*conversion)))
-                conversions.push_back(std::move(*conversion));
+            if (!takesName(file.path))
+                continue;
+            Conversion conversion = conversionOf(file.path, file.kind);
+            if (!staleOnly || isStale(conversion))
+                conversions.push_back(std::move(conversion));
         }
         return conversions;
     }
@@ -188,6 +205,34 @@ public:
     }
 
 private:
+    // Whether a file of this name under root is one a listing would take, before its content is
+    // looked at.
+    bool takesName(const std::string& path) const
+    {
+        const fs::path relative = fileSystemPath(path).lexically_normal().lexically_relative(root_);
+        if (relative.empty() || *relative.begin() == "..")
+            return false;
+        for (const fs::path& part : relative) {
+            const std::string name = part.u8string();
+            if (name.empty() || name.front() == '.' || !isValidUtf8(name))
+                return false;
+        }
+        const std::string extension = lowered(extensionAsSfmlSeesIt(path));
+        // Targets written beside their sources, and their temporary files, are never sources.
+        if (request_.outDir.empty() && extension == "." + lowered(request_.extension))
+            return false;
+        return request_.direction == Direction::Encrypt || extension == ".dat";
+    }
+
+    Conversion conversionOf(const std::string& path, MediaKind kind) const
+    {
+        const fs::path relative = fileSystemPath(path).lexically_normal().lexically_relative(root_);
+        BatchListing listing;
+        listing.files.push_back({path, relative.parent_path().generic_u8string(), kind});
+        const MediaKind* kindForAll = request_.byContent ? nullptr : &request_.kind;
+        return listingConversions(listing, request_.outDir, request_.extension, request_.extension, kindForAll).front();
+    }
+
     // Another source still there that writes this conversion's target (a.png and a.jpg both
     // making a.dat): converting would lose one of them without a word.
     std::string ownerOf(const Conversion& conversion) const
@@ -242,16 +287,14 @@ int runWatch(const ConvertRequest& request)
     converter.convert(converter.sourcesUnder(folder, true));
     std::fprintf(stderr, "orvantis-kelmrane-convert: watching %s; Ctrl+C stops\n", folder.c_str());
 
-    std::map<std::string, Clock::time_point> pending;  // path -> when it will have been still long enough
+    Pending pending;
     for (;;) {
         if (const int signal = stopSignalReceived())
             endStopped(signal);
         int timeoutMs = kLongestWaitMs;
         if (!pending.empty()) {
-            Clock::time_point earliest = pending.begin()->second;
-            for (const auto& [path, due] : pending)
-                earliest = std::min(earliest, due);
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(earliest - Clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(groupSettled(pending) - Clock::now()).count();
             timeoutMs = static_cast<int>(std::clamp<long long>(left + 1, 0, kLongestWaitMs));
         }
         const std::vector<FolderChange> changes = waitForFolderChanges(*watch, timeoutMs);
@@ -289,17 +332,24 @@ int runWatch(const ConvertRequest& request)
                          folder.c_str());
             return 1;
         }
-        std::vector<Conversion> ready;
+        if (pending.empty() || groupSettled(pending) > now)
+            continue;
+        std::vector<std::string> settled;
         for (auto entry = pending.begin(); entry != pending.end();) {
             if (entry->second > now) {
                 ++entry;
                 continue;
             }
-            if (std::optional<Conversion> conversion = converter.conversionFor(entry->first))
-                ready.push_back(std::move(*conversion));
-            else if (std::error_code gone; !fs::exists(fileSystemPath(entry->first), gone))
-                converter.noteGone(entry->first);
+            settled.push_back(entry->first);
             entry = pending.erase(entry);
+        }
+        std::vector<std::optional<Conversion>> conversions = converter.conversionsFor(settled);
+        std::vector<Conversion> ready;
+        for (std::size_t i = 0; i < settled.size(); ++i) {
+            if (conversions[i])
+                ready.push_back(std::move(*conversions[i]));
+            else if (std::error_code gone; !fs::exists(fileSystemPath(settled[i]), gone))
+                converter.noteGone(settled[i]);
         }
         converter.convert(ready);
     }

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -22,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -204,6 +206,61 @@ TEST(ListingFolders, TwentyThousandFilesAreListedWithinTenSeconds)
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_EQ(listing.files.size(), 20000u);
     EXPECT_LT(seconds, 10.0);
+}
+
+void writeSmallFile(const std::string& path, const Bytes& bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(fd);
+}
+
+// 100 000 entries in 100 folders, of every kind a listing tells apart, each looked at on one of
+// several threads: the listing must still read in name order with every count right. The bound
+// is generous for a busy machine; it catches a listing gone quadratic or hung.
+TEST(ListingFolders, HundredThousandFilesAreListedInOrderAndCountedWithinTwentySeconds)
+{
+    ScratchFolder folder;
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    const Bytes wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0};
+    const Bytes text = {'n', 'o', 't', 'e', 's'};
+    std::vector<std::string> expected;
+    std::uint64_t expectedBytes = 0;
+    char name[32];
+    for (int d = 0; d < 100; ++d) {
+        std::snprintf(name, sizeof name, "d%03d", d);
+        const std::string sub = name;
+        fs::create_directory(folder.path(sub));
+        for (int i = 0; i < 1000; ++i) {
+            // Created out of name order, so the listing's own sorting shows.
+            const int n = (i * 7919) % 1000;
+            const int kind = n % 10;
+            std::snprintf(name, sizeof name, kind == 9 ? ".f%03d" : "f%03d", n);
+            const Bytes& bytes = kind < 7 || kind == 9 ? png : kind == 7 ? wav : text;
+            writeSmallFile(folder.path(sub + "/" + name), bytes);
+        }
+        for (int n = 0; n < 1000; ++n) {
+            if (n % 10 >= 8)
+                continue;
+            std::snprintf(name, sizeof name, "f%03d", n);
+            expected.push_back(sub + "/" + name + (n % 10 == 7 ? " sound" : " image"));
+            expectedBytes += n % 10 == 7 ? wav.size() : png.size();
+        }
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const BatchListing listing = listOf({folder.path("")}, ListingKinds::MediaFiles);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    RecordProperty("listing_seconds", std::to_string(seconds));
+    EXPECT_EQ(listedNames(listing), expected);
+    std::uint64_t bytes = 0;
+    for (const ListedFile& file : listing.files)
+        bytes += file.bytes;
+    EXPECT_EQ(bytes, expectedBytes);
+    EXPECT_EQ(listingSummary(listing, ListingKinds::MediaFiles),
+              "80000 files, 20000 left out: 10000 not images or sounds, 10000 hidden");
+    EXPECT_FALSE(listing.stopped);
+    EXPECT_LT(seconds, 20.0);
 }
 
 TEST(BatchTargets, SubfoldersKeepTheirPlaceUnderTheTargetOrEachResultGoesBesideItsSource)

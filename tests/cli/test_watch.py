@@ -24,9 +24,9 @@ QUIET = 1.5
 class Watch:
     """A running watch whose standard output lines arrive on a queue."""
 
-    def __init__(self, test, args):
+    def __init__(self, test, args, env=None):
         self.process = subprocess.Popen([CONVERT, "watch", *args], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
         test.addCleanup(self.end)
         self.lines = queue.Queue()
         self.errors = []
@@ -360,6 +360,62 @@ class WatchTest(unittest.TestCase):
             _, errors = process.communicate(timeout=30)
         self.assertIn(f"{os.path.join(self.src, 'late')}: not watched: the system's limit of watched folders "
                       "(fs.inotify.max_user_watches", errors)
+
+    def test_many_files_saved_at_once_each_convert_once_with_the_new_bytes(self):
+        old, new = self.png_bytes(6, 5), self.png_bytes(7, 9)
+        sources = [os.path.join(self.src, f"tile-{i:03}.png") for i in range(300)]
+        for path in sources:
+            with open(path, "wb") as f:
+                f.write(old)
+        out = self.path("out")
+        watch = Watch(self, ["encrypt", "image", "--out-dir", out, self.src])
+        self.assertEqual(len(watch.next_lines(len(sources))), len(sources), "the first pass")
+        for path in sources:
+            with open(path, "wb") as f:
+                f.write(new)
+        expected = sorted(f"{path} -> {os.path.join(out, os.path.basename(path)[:-4])}.dat" for path in sources)
+        self.assertEqual(sorted(watch.next_lines(len(sources))), expected)
+        self.assertIsNone(watch.no_more_lines(), "a file saved once converted more than once")
+        one_shot = self.one_shot(new)
+        self.assertEqual([path for path in sources if read(os.path.join(out, os.path.basename(path)[:-4] + ".dat")) != one_shot], [])
+
+    def test_ten_thousand_files_in_a_thousand_folders_are_all_watched(self):
+        # 10 folders of 99 subfolders each: 1 000 folders and the top, 10 files in each folder.
+        # 1 001 watches is well within the smallest default fs.inotify.max_user_watches (8 192).
+        png = self.png_bytes(2, 2)
+        folders = [self.src]
+        for top in range(10):
+            folders.append(os.path.join(self.src, f"t{top}"))
+            folders += [os.path.join(self.src, f"t{top}", f"s{sub:02}") for sub in range(99)]
+        for folder in folders[1:]:
+            os.mkdir(folder)
+        self.assertEqual(len(folders), 1001)
+        files = [os.path.join(folder, f"f{i}.png") for folder in folders[1:] for i in range(10)]
+        for path in files:
+            with open(path, "wb") as f:
+                f.write(png)
+        out = self.path("out")
+        env = dict(os.environ, LD_PRELOAD=os.environ["OK_WATCH_LIMIT_SHIM"],
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0")
+        # One watch fewer than the folders: refused at the start, naming the limit.
+        result = subprocess.run([CONVERT, "watch", "encrypt", "image", "--out-dir", out, self.src],
+                                capture_output=True, text=True, timeout=120, env=dict(env, OK_WATCHES_LEFT="1000"))
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("fs.inotify.max_user_watches", result.stderr)
+        # As many as the folders: every one watched, every file converted by the first pass.
+        watch = Watch(self, ["encrypt", "image", "--out-dir", out, self.src], env=dict(env, OK_WATCHES_LEFT="1001"))
+        lines = watch.next_lines(len(files), timeout=120)
+        self.assertEqual(len(set(lines)), len(files))
+        self.assertEqual(len(glob.glob(os.path.join(glob.escape(out), "t*", "**", "*.dat"), recursive=True)), len(files))
+        self.assertFalse([line for line in watch.errors if "not watched" in line])
+        deep = os.path.join(self.src, "t7", "s55", "f3.png")
+        new = self.png_bytes(5, 4)
+        temporary = os.path.join(os.path.dirname(deep), ".save-tmp")
+        with open(temporary, "wb") as f:
+            f.write(new)
+        os.replace(temporary, deep)
+        self.assertEqual(watch.next_lines(1), [f"{deep} -> {os.path.join(out, 't7', 's55', 'f3.dat')}"])
+        self.assertEqual(read(os.path.join(out, "t7", "s55", "f3.dat")), self.one_shot(new))
 
     def test_a_folder_that_cannot_be_watched_is_status_1(self):
         result = subprocess.run([CONVERT, "watch", "encrypt", "image", self.path("absent")], capture_output=True,

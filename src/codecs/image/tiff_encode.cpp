@@ -23,13 +23,15 @@
 
 namespace {
 
-// zlib's level 6, libtiff's own default; libtiff asks libdeflate for one level more to write as
-// small, and so do we. On a 4096² photo-like image as large as level 2 in 1.5 times its time, but
-// on drawn art levels 2 to 5 wrote a third more.
+// libdeflate: one level more than zlib's 6, libtiff's own default, as libtiff asks of it to write
+// as small; on a 4096² photo-like image as large as level 2 in 1.5 times its time, but on drawn art
+// levels 2 to 5 wrote a third more. zlib (Windows): level 4, whose files of a 4096² photo-like
+// image and of drawn art are within 2.5 % of libvips' default Deflate, in 0.28 of level 6's time
+// and 0.47 of level 5's.
 #ifdef OK_HAVE_LIBDEFLATE
 constexpr int kDeflateLevel = 7;
 #else
-constexpr int kDeflateLevel = 6;
+constexpr int kDeflateLevel = 4;
 #endif
 
 // Strips in flight per worker: one being compressed, one filled or waiting to be written.
