@@ -62,14 +62,15 @@ void ConverterApp::drawFrame()
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
     followSourceField();
+    // Before the list is drawn: a watch that ended shows its box unticked in this frame.
+    if (std::optional<std::string> line = batch.takeWatchLine())
+        lastResult = std::move(*line);
     if (batch.active())
         batch.draw(activePanel == 0 ? encryptMode : decryptMode,
                    pathText(activePanel == 0 ? encryptTargetPath : decryptTargetPath), imageOptions);
     else
         preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode,
                      optionsLine(singleFileOptions()));
-    if (std::optional<std::string> line = batch.takeWatchLine())
-        lastResult = std::move(*line);
 
     drawResultLine();
     drawConversionPopup();

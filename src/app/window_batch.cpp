@@ -344,6 +344,7 @@ void WindowBatch::draw(int mode, const std::string& targetFolder, ImageDataOptio
     }
     if (resultLine_) {
         ImGui::TextUnformatted(resultLine_->c_str());
+        drawKeepConverting(mode, targetFolder, options);
         drawResultRows();
         ImGui::End();
         return;
