@@ -319,7 +319,6 @@ std::optional<BatchOutcome> WindowBatch::drawPopup()
 
 void WindowBatch::draw(int mode, const std::string& targetFolder, ImageDataOptions& options)
 {
-    const int decryptMode = mode;
     if (!active())
         return;
     takeListing();
@@ -366,13 +365,13 @@ void WindowBatch::draw(int mode, const std::string& targetFolder, ImageDataOptio
         ImGui::SameLine(kListSize.x - 90);
         ImGui::SetNextItemWidth(82);
         ImGui::BeginDisabled(running() || watching());
-        if (decryptMode == 0)
+        if (mode == 0)
             ImGui::Combo("##ImageExtension", &imageExtension_, kBatchImageExtensions, 7);
         else
             ImGui::Combo("##AudioExtension", &audioExtension_, kBatchAudioExtensions, 4);
         ImGui::EndDisabled();
     }
-    drawImageOptions(decryptMode, options);
+    drawImageOptions(mode, options);
     drawKeepConverting(mode, targetFolder, options);
     if (!refusal_.empty())
         ImGui::TextColored(kRefusalColour, "Nothing converted: %s", refusal_.c_str());
@@ -380,9 +379,9 @@ void WindowBatch::draw(int mode, const std::string& targetFolder, ImageDataOptio
     ImGui::End();
 }
 
-void WindowBatch::drawImageOptions(int decryptMode, ImageDataOptions& options)
+void WindowBatch::drawImageOptions(int mode, ImageDataOptions& options)
 {
-    const bool images = panel_ == 0 ? listedImages_ > 0 : decryptMode == 0;
+    const bool images = panel_ == 0 ? listedImages_ > 0 : mode == 0;
     if (!images)
         return;
     // A watch converts with the options it was started with.

@@ -136,7 +136,7 @@ public:
 private:
     std::vector<Conversion> conversions(int mode, const std::string& targetFolder) const;
     void takeListing();
-    void drawImageOptions(int decryptMode, ImageDataOptions& options);
+    void drawImageOptions(int mode, ImageDataOptions& options);
     void drawKeepConverting(int mode, const std::string& targetFolder, const ImageDataOptions& options);
     FollowRequest followRequest(int mode, const std::string& targetFolder, const ImageDataOptions& options) const;
     void drawListRows();

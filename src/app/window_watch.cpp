@@ -32,15 +32,14 @@ std::string endText(const FollowRequest& request, const FollowResult& result)
 
 std::string clockTime()
 {
+    // std::localtime shares one result among all its callers.
+    static std::mutex clockMutex;
+    const std::lock_guard<std::mutex> lock(clockMutex);
     const std::time_t now = std::time(nullptr);
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm* local = std::localtime(&now);
     char text[16];
-    std::strftime(text, sizeof text, "%H:%M:%S", &local);
+    if (local == nullptr || std::strftime(text, sizeof text, "%H:%M:%S", local) == 0)
+        return "--:--:--";
     return text;
 }
 
