@@ -8,9 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <chrono>
 #include <filesystem>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -18,6 +18,19 @@ namespace {
 
 // The box below the image options of the batch's list.
 const ImVec2 kKeepConverting(276, 85);
+
+// "<name> converted at 14:02:11"
+bool convertedLine(const std::string& line, const std::string& name)
+{
+    const std::string start = name + " converted at ";
+    if (line.size() != start.size() + 8 || line.compare(0, start.size(), start) != 0)
+        return false;
+    const std::string time = line.substr(start.size());
+    for (std::size_t i = 0; i < time.size(); ++i)
+        if (i % 3 == 2 ? time[i] != ':' : !std::isdigit(static_cast<unsigned char>(time[i])))
+            return false;
+    return true;
+}
 
 class WindowWatchTest : public ConverterAppTest {
 protected:
@@ -53,8 +66,7 @@ TEST_F(WindowWatchTest, FollowsTheFolderUntilTheSourceFieldChanges)
     ASSERT_TRUE(listed());
     driver.click(kKeepConverting);
     ASSERT_TRUE(app->batch.watching());
-    const std::regex converted("a\\.dat converted at [0-2][0-9]:[0-5][0-9]:[0-6][0-9]");
-    ASSERT_TRUE(framesFor(20, [&] { return std::regex_match(app->resultLine(), converted); })) << app->resultLine();
+    ASSERT_TRUE(framesFor(20, [&] { return convertedLine(app->resultLine(), "a.dat"); })) << app->resultLine();
     EXPECT_TRUE(std::filesystem::exists(folder.path("out/a.png")));
     EXPECT_FALSE(app->converting()) << "a watch must leave the panels to the user";
 
@@ -88,7 +100,8 @@ TEST_F(WindowWatchTest, ClashEndsTheWatchBeforeAnythingIsWritten)
 
 TEST_F(WindowWatchTest, PreviewOfOneFileSaysWhichOptionsApply)
 {
-    writeBytes(folder.path("a.dat"), imageDataFile(1, 1, {1, 2, 3, 4}));
+    // Zero wide: its preview has words and no thumbnail, which would need the window's GL context.
+    writeBytes(folder.path("a.dat"), imageDataFile(0, 1, {}));
     setPathText(app->decryptSourcePath, folder.path("a.dat"));
     app->activePanel = 1;
     const auto previewText = [this] {
