@@ -427,22 +427,34 @@ void WindowBatch::drawKeepConverting(int mode, const std::string& targetFolder, 
     // Only a folder is followed: a drop of several files has no place where new ones appear.
     if (folder_.empty())
         return;
+    // Typing another target folder would otherwise write into each prefix of it as it is typed.
+    if (watch_ && (mode != watchMode_ || targetFolder != watchTarget_))
+        stopWatch();
     ImGui::BeginDisabled(running());
     if (ImGui::Checkbox("Keep converting on change", &keepConverting_)) {
-        watchFailures_.clear();
         if (keepConverting_) {
             // The list, with its failures marked, takes the place of the last run's results.
             resultLine_.reset();
             failureRows_.clear();
             refusal_.clear();
+            watchFailures_.clear();
+            watchMode_ = mode;
+            watchTarget_ = targetFolder;
             watch_ = std::make_unique<WindowWatch>(followRequest(mode, targetFolder, options));
             traceLine("watch started: %s", folder_.c_str());
         } else {
-            watch_.reset();
-            traceLine("watch stopped: %s", folder_.c_str());
+            stopWatch();
         }
     }
     ImGui::EndDisabled();
+}
+
+void WindowBatch::stopWatch()
+{
+    watch_.reset();
+    keepConverting_ = false;
+    watchFailures_.clear();
+    traceLine("watch stopped: %s", folder_.c_str());
 }
 
 std::optional<std::string> WindowBatch::takeWatchLine()

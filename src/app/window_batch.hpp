@@ -123,7 +123,8 @@ public:
 
     // Per frame, UI thread: the list in the preview's place and the count beside the source field.
     // The options are the app's: set here, they stay for the next batch and for single files. A
-    // watch started here follows the mode and the target folder of the frame it was ticked in.
+    // watch started here writes with the mode and the target folder it was ticked with, and ends
+    // when either changes.
     void draw(int mode, const std::string& targetFolder, ImageDataOptions& options);
     // Whether the watch has news for the frame loop.
     bool takeWatchNews() { return watch_ && watch_->takeNews(); }
@@ -138,6 +139,7 @@ private:
     void takeListing();
     void drawImageOptions(int mode, ImageDataOptions& options);
     void drawKeepConverting(int mode, const std::string& targetFolder, const ImageDataOptions& options);
+    void stopWatch();
     FollowRequest followRequest(int mode, const std::string& targetFolder, const ImageDataOptions& options) const;
     void drawListRows();
     void drawResultRows();
@@ -161,5 +163,7 @@ private:
     std::vector<std::string> failureRows_;
     bool keepConverting_ = false;
     std::unique_ptr<WindowWatch> watch_;
+    int watchMode_ = 0;
+    std::string watchTarget_;
     std::map<std::string, std::string> watchFailures_;  // as the watch last told them, for this frame
 };

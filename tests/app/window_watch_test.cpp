@@ -11,6 +11,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -76,6 +77,38 @@ TEST_F(WindowWatchTest, FollowsTheFolderUntilTheSourceFieldChanges)
     writeBytes(folder.path("in/b.dat"), imageDataFile(1, 1, {9, 9, 9, 9}));
     framesFor(1.0, [] { return false; });
     EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"in", "in/a.dat", "in/b.dat", "out", "out/a.png"}));
+}
+
+// Another target folder typed while the watch goes on, or another mode, ends it rather than
+// writing into each prefix of the folder's name as it is typed.
+TEST_F(WindowWatchTest, EndsWhenTheTargetFolderOrTheModeChanges)
+{
+    std::filesystem::create_directories(folder.path("in"));
+    writeBytes(folder.path("in/a.dat"), imageDataFile(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+    app->activePanel = 1;
+    setPathText(app->decryptSourcePath, folder.path("in"));
+    setPathText(app->decryptTargetPath, folder.path("out"));
+    driver.frame();
+    ASSERT_TRUE(listed());
+    const std::function<void()> changes[] = {
+        [this] { setPathText(app->decryptTargetPath, folder.path("o")); },
+        [this] { app->decryptMode = 1; },
+    };
+    for (const auto& change : changes) {
+        setPathText(app->decryptTargetPath, folder.path("out"));
+        app->decryptMode = 0;
+        driver.frame();
+        driver.click(kKeepConverting);
+        ASSERT_TRUE(app->batch.watching());
+        ASSERT_TRUE(framesFor(20, [&] { return std::filesystem::exists(folder.path("out/a.png")); }));
+        change();
+        driver.frame();
+        EXPECT_FALSE(app->batch.watching());
+        std::filesystem::remove(folder.path("out/a.png"));
+        writeBytes(folder.path("in/a.dat"), imageDataFile(1, 1, {9, 9, 9, 9}));
+        framesFor(1.0, [] { return false; });
+        EXPECT_EQ(entriesOf(folder), (std::set<std::string>{"in", "in/a.dat", "out"}));
+    }
 }
 
 TEST_F(WindowWatchTest, ClashEndsTheWatchBeforeAnythingIsWritten)
