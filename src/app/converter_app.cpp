@@ -62,10 +62,15 @@ void ConverterApp::drawFrame()
     ImGui::EndDisabled();
     ImGui::PopStyleVar();
     followSourceField();
+    // Before the list is drawn: a watch that ended shows its box unticked in this frame.
+    if (std::optional<std::string> line = batch.takeWatchLine())
+        lastResult = std::move(*line);
     if (batch.active())
-        batch.draw(decryptMode);
+        batch.draw(activePanel == 0 ? encryptMode : decryptMode,
+                   pathText(activePanel == 0 ? encryptTargetPath : decryptTargetPath), imageOptions);
     else
-        preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode);
+        preview.draw(window, activePanel, activePanel == 0 ? encryptSourcePath : decryptSourcePath, decryptMode,
+                     optionsLine(singleFileOptions()));
 
     drawResultLine();
     drawConversionPopup();
@@ -94,7 +99,7 @@ void ConverterApp::runEncrypt()
         startBatch(encryptMode, encryptTargetPath);
         return;
     }
-    startConversion(modes[0][encryptMode], encryptSourcePath, encryptTargetPath);
+    startConversion(modes[0][encryptMode], encryptSourcePath, encryptTargetPath, singleFileOptions());
 }
 
 void ConverterApp::runDecrypt()
@@ -103,7 +108,7 @@ void ConverterApp::runDecrypt()
         startBatch(decryptMode, decryptTargetPath);
         return;
     }
-    startConversion(modes[1][decryptMode], decryptSourcePath, decryptTargetPath);
+    startConversion(modes[1][decryptMode], decryptSourcePath, decryptTargetPath, singleFileOptions());
 }
 
 bool ConverterApp::converting() const
@@ -111,13 +116,30 @@ bool ConverterApp::converting() const
     return running != nullptr || boxToShow.has_value() || batch.running();
 }
 
-void ConverterApp::startConversion(const ConversionMode& mode, const PathField& source, const PathField& target)
+ImageDataOptions ConverterApp::singleFileOptions() const
+{
+    const bool encrypt = activePanel == 0;
+    if ((encrypt ? encryptMode : decryptMode) != 0)
+        return {};
+    return applicableOptions(encrypt, pathText(encrypt ? encryptTargetPath : decryptTargetPath), imageOptions);
+}
+
+void ConverterApp::startConversion(const ConversionMode& mode, const PathField& source, const PathField& target,
+                                   const ImageDataOptions& options)
 {
     if (converting())
         return;
     // The conversion may write the file that plays.
     preview.stopPlaying();
-    running = std::make_unique<BackgroundConversion>(mode, pathText(source), pathText(target));
+    ConversionMode chosen = mode;
+    // Without options the mode's own job runs, exactly as it always has.
+    if (anyOption(options)) {
+        const ConversionKind kind = activePanel == 0 ? ConversionKind::ImageToData : ConversionKind::DataToImage;
+        chosen.job = [kind, options](const std::string& from, const std::string& to, ConversionProgress& progress) {
+            return convertImageWith(kind, options, from, to, progress);
+        };
+    }
+    running = std::make_unique<BackgroundConversion>(chosen, pathText(source), pathText(target));
 }
 
 void ConverterApp::cancelConversion()

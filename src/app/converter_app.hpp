@@ -42,6 +42,8 @@ public:
     bool takeFileDrop(const FileDrop& drop);
     // While a batch's files are being listed, frames go on to show how far it got.
     bool listingBatch() const { return batch.listing(); }
+    // Whether the batch's watch converted or failed a file since the last call: a frame is due.
+    bool takeWatchNews() { return batch.takeWatchNews(); }
 
     // The last conversion's result line: what it wrote, or why it wrote nothing; empty before the first.
     const std::string& resultLine() const { return lastResult; }
@@ -68,9 +70,15 @@ public:
     bool dragOver = false;
     // Many files at once: what a drop of several files or a folder, or a typed folder, stands for.
     WindowBatch batch;
+    // What a game's pipeline may want of the images, as the command line's options: none until
+    // set in a batch's list, then kept for every batch and every single image conversion.
+    ImageDataOptions imageOptions;
 
 private:
-    void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target);
+    void startConversion(const ConversionMode& mode, const PathField& source, const PathField& target,
+                         const ImageDataOptions& options);
+    // The options a single conversion of the active panel's mode takes, for its target.
+    ImageDataOptions singleFileOptions() const;
     void drawConversionPopup();
     void drawResultLine();
     // OpenFile: the chosen path replaces the field; cancel leaves it as it was, and so does a

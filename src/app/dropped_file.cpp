@@ -2,6 +2,7 @@
 // on the Encrypt panel its content picks the conversion. Whatever is refused is told in the window.
 
 #include "converter_app.hpp"
+#include "trace_lines.hpp"
 
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
@@ -94,7 +95,7 @@ bool ConverterApp::takeBatchDrop(const FileDrop& drop)
     }
     preview.stopPlaying();
     batch.list(activePanel, drop.paths, place);
-    std::fprintf(stderr, "drop: %zu %s as a batch\n", drop.paths.size(), oneFolder ? "folder" : "items");
+    traceLine("drop: %zu %s as a batch", drop.paths.size(), oneFolder ? "folder" : "items");
     dropTaken = true;
     return true;
 }
@@ -120,7 +121,7 @@ void ConverterApp::startBatch(int mode, const PathField& target)
     if (converting())
         return;
     preview.stopPlaying();
-    if (const std::optional<BatchOutcome> refused = batch.start(mode, pathText(target)))
+    if (const std::optional<BatchOutcome> refused = batch.start(mode, pathText(target), imageOptions))
         lastResult = refused->line;
 }
 

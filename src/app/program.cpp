@@ -95,7 +95,7 @@ int runProgram(int, char**)
         app.dragOver = drag.dragOver;
         const sf::Time now = uptime.getElapsedTime();
         if (input || drag.activity || ImGui::SFML::InputPending() || app.converting() || app.listingBatch() ||
-            app.preview.wantsFrame())
+            app.preview.wantsFrame() || app.takeWatchNews())
             lastActivity = now;
         const sf::Time nextChange = app.preview.playing() ? std::min(kMovingFrameTime, cursorChange) : cursorChange;
         if (!frameDue(now - lastFrame, now - lastActivity, nextChange)) {

@@ -3,6 +3,7 @@
 #include "background_conversion.hpp"
 #include "batch/batch_targets.hpp"
 #include "progress_popup.hpp"
+#include "trace_lines.hpp"
 #include "datafiles/target_file.hpp"
 #include "panels/panel_window.hpp"
 #include "panels/window_layout.hpp"
@@ -29,6 +30,8 @@ constexpr ImGuiWindowFlags kListFlags = (kPanelWindowFlags & ~ImGuiWindowFlags_N
 // No quality asked for: the format's own (WebP lossless, JPEG 90); 1 to 100 otherwise.
 constexpr int kOwnQuality = ImageDataOptions{}.quality;
 const ImVec4 kRefusalColour(1.0f, 0.45f, 0.45f, 1.0f);
+// How soon the window's watch sees "Keep converting on change" unticked or the window closing.
+constexpr int kWatchStopLatencyMs = 50;
 
 std::string fileName(const std::string& path)
 {
@@ -133,19 +136,25 @@ void WindowBatch::list(int panel, std::vector<std::string> paths, std::string fi
     clear();
     panel_ = panel;
     fieldText_ = std::move(fieldText);
+    std::error_code error;
+    if (paths.size() == 1 && std::filesystem::is_directory(fileSystemPath(paths.front()), error))
+        folder_ = paths.front();
     listingJob_ = std::make_unique<BatchListingJob>(std::move(paths),
                                                     panel == 0 ? ListingKinds::MediaFiles : ListingKinds::DataFiles);
 }
 
 void WindowBatch::clear()
 {
+    watch_.reset();
+    keepConverting_ = false;
+    watchFailures_.clear();
     run_.reset();
     listingJob_.reset();
     listed_.reset();
     panel_ = -1;
     fieldText_.clear();
+    folder_.clear();
     summary_.clear();
-    imageOptions_ = {};
     refusal_.clear();
     resultLine_.reset();
     failureRows_.clear();
@@ -165,7 +174,7 @@ void WindowBatch::takeListing()
         listedImages_ += file.kind == MediaKind::Image;
     }
     summary_ = listingSummary(*listed_, panel_ == 0 ? ListingKinds::MediaFiles : ListingKinds::DataFiles);
-    std::fprintf(stderr, "batch listed: %s\n", summary_.c_str());
+    traceLine("batch listed: %s", summary_.c_str());
 }
 
 std::vector<Conversion> WindowBatch::conversions(int mode, const std::string& targetFolder) const
@@ -177,7 +186,8 @@ std::vector<Conversion> WindowBatch::conversions(int mode, const std::string& ta
                               kBatchAudioExtensions[audioExtension_] + 1, &kind);
 }
 
-std::optional<BatchOutcome> WindowBatch::start(int mode, const std::string& targetFolder)
+std::optional<BatchOutcome> WindowBatch::start(int mode, const std::string& targetFolder,
+                                               const ImageDataOptions& options)
 {
     takeListing();
     if (running() || !listed_)
@@ -186,7 +196,7 @@ std::optional<BatchOutcome> WindowBatch::start(int mode, const std::string& targ
     failureRows_.clear();
     auto refuse = [this](std::string why) {
         refusal_ = std::move(why);
-        std::fprintf(stderr, "batch refused: %s\n", refusal_.c_str());
+        traceLine("batch refused: %s", refusal_.c_str());
         return BatchOutcome{"Nothing converted: " + refusal_, std::nullopt};
     };
     if (listed_->files.empty())
@@ -196,10 +206,7 @@ std::optional<BatchOutcome> WindowBatch::start(int mode, const std::string& targ
     request.kind = mode == 0 ? MediaKind::Image : MediaKind::Audio;
     request.jobs = coreCount();
     request.conversions = conversions(mode, targetFolder);
-    request.imageOptions = imageOptions_;
-    // A quality goes only to the formats written at one, as the command line allows it.
-    if (panel_ == 0 || !imageTargetTakesQuality(kBatchImageExtensions[imageExtension_]))
-        request.imageOptions.quality = kOwnQuality;
+    request.imageOptions = applicableOptions(panel_ == 0, kBatchImageExtensions[imageExtension_], options);
     if (const std::string clash = findClash(request.conversions); !clash.empty())
         return refuse(clash);
     if (!targetFolder.empty()) {
@@ -257,9 +264,9 @@ BatchOutcome WindowBatch::finish()
     for (const BatchRun::Failure& failure : run.failures()) {
         const Conversion& conversion = run.request().conversions[failure.conversion];
         failureRows_.push_back(listedName(listed_->files[failure.conversion]) + ": " + failure.reason);
-        std::fprintf(stderr, "batch failed: %s: %s\n", conversion.source.c_str(), failure.reason.c_str());
+        traceLine("batch failed: %s: %s", conversion.source.c_str(), failure.reason.c_str());
     }
-    std::fprintf(stderr, "batch: %s\n", outcome.line.c_str());
+    traceLine("batch: %s", outcome.line.c_str());
     resultLine_ = outcome.line;
     run_.reset();
     return outcome;
@@ -310,7 +317,7 @@ std::optional<BatchOutcome> WindowBatch::drawPopup()
     return std::nullopt;
 }
 
-void WindowBatch::draw(int decryptMode)
+void WindowBatch::draw(int mode, const std::string& targetFolder, ImageDataOptions& options)
 {
     if (!active())
         return;
@@ -336,6 +343,7 @@ void WindowBatch::draw(int decryptMode)
     }
     if (resultLine_) {
         ImGui::TextUnformatted(resultLine_->c_str());
+        drawKeepConverting(mode, targetFolder, options);
         drawResultRows();
         ImGui::End();
         return;
@@ -356,48 +364,140 @@ void WindowBatch::draw(int decryptMode)
         ImGui::TextUnformatted("Write as");
         ImGui::SameLine(kListSize.x - 90);
         ImGui::SetNextItemWidth(82);
-        ImGui::BeginDisabled(running());
-        if (decryptMode == 0)
+        ImGui::BeginDisabled(running() || watching());
+        if (mode == 0)
             ImGui::Combo("##ImageExtension", &imageExtension_, kBatchImageExtensions, 7);
         else
             ImGui::Combo("##AudioExtension", &audioExtension_, kBatchAudioExtensions, 4);
         ImGui::EndDisabled();
     }
-    drawImageOptions(decryptMode);
+    drawImageOptions(mode, options);
+    drawKeepConverting(mode, targetFolder, options);
     if (!refusal_.empty())
         ImGui::TextColored(kRefusalColour, "Nothing converted: %s", refusal_.c_str());
     drawListRows();
     ImGui::End();
 }
 
-void WindowBatch::drawImageOptions(int decryptMode)
+void WindowBatch::drawImageOptions(int mode, ImageDataOptions& options)
 {
-    const bool images = panel_ == 0 ? listedImages_ > 0 : decryptMode == 0;
+    const bool images = panel_ == 0 ? listedImages_ > 0 : mode == 0;
     if (!images)
         return;
-    ImGui::BeginDisabled(running());
-    ImGui::Checkbox("Flip rows", &imageOptions_.flipY);
+    // A watch converts with the options it was started with.
+    ImGui::BeginDisabled(running() || watching());
+    ImGui::Checkbox("Flip rows", &options.flipY);
     ImGui::SameLine();
     if (panel_ == 0) {
-        ImGui::Checkbox("Premultiply", &imageOptions_.premultiply);
+        ImGui::Checkbox("Premultiply", &options.premultiply);
     } else {
-        ImGui::Checkbox("Unpremultiply", &imageOptions_.unpremultiply);
+        ImGui::Checkbox("Unpremultiply", &options.unpremultiply);
         if (imageTargetTakesQuality(kBatchImageExtensions[imageExtension_])) {
             ImGui::SameLine();
             ImGui::SetNextItemWidth(150);
-            ImGui::SliderInt("Quality", &imageOptions_.quality, kOwnQuality, 100,
-                             imageOptions_.quality == kOwnQuality ? "format's own" : "%d",
+            ImGui::SliderInt("Quality", &options.quality, kOwnQuality, 100,
+                             options.quality == kOwnQuality ? "format's own" : "%d",
                              ImGuiSliderFlags_AlwaysClamp);
         }
     }
     ImGui::EndDisabled();
 }
 
+FollowRequest WindowBatch::followRequest(int mode, const std::string& targetFolder,
+                                         const ImageDataOptions& options) const
+{
+    FollowRequest request;
+    request.batch.direction = panel_ == 0 ? Direction::Encrypt : Direction::Decrypt;
+    request.batch.kind = mode == 0 ? MediaKind::Image : MediaKind::Audio;
+    request.batch.jobs = coreCount();
+    request.folder = folder_;
+    request.outDir = targetFolder;
+    request.byContent = panel_ == 0;
+    const char* extension = panel_ == 0 ? ".dat"
+                            : mode == 0 ? kBatchImageExtensions[imageExtension_]
+                                        : kBatchAudioExtensions[audioExtension_];
+    request.extension = extension + 1;
+    request.batch.imageOptions = applicableOptions(panel_ == 0, extension, options);
+    request.stopLatencyMs = kWatchStopLatencyMs;
+    return request;
+}
+
+void WindowBatch::drawKeepConverting(int mode, const std::string& targetFolder, const ImageDataOptions& options)
+{
+    // Only a folder is followed: a drop of several files has no place where new ones appear.
+    if (folder_.empty())
+        return;
+    // Typing another target folder would otherwise write into each prefix of it as it is typed.
+    if (watch_ && (mode != watchMode_ || targetFolder != watchTarget_))
+        stopWatch();
+    ImGui::BeginDisabled(running());
+    if (ImGui::Checkbox("Keep converting on change", &keepConverting_)) {
+        if (keepConverting_) {
+            // The list, with its failures marked, takes the place of the last run's results.
+            resultLine_.reset();
+            failureRows_.clear();
+            refusal_.clear();
+            watchFailures_.clear();
+            watchMode_ = mode;
+            watchTarget_ = targetFolder;
+            watch_ = std::make_unique<WindowWatch>(followRequest(mode, targetFolder, options));
+            traceLine("watch started: %s", folder_.c_str());
+        } else {
+            stopWatch();
+        }
+    }
+    ImGui::EndDisabled();
+}
+
+void WindowBatch::stopWatch()
+{
+    watch_.reset();
+    keepConverting_ = false;
+    watchFailures_.clear();
+    traceLine("watch stopped: %s", folder_.c_str());
+}
+
+std::optional<std::string> WindowBatch::takeWatchLine()
+{
+    if (!watch_)
+        return std::nullopt;
+    watchFailures_ = watch_->failures();
+    if (watch_->ended()) {
+        std::optional<std::string> line = watch_->takeLine();
+        if (const std::string end = watch_->endLine(); !end.empty())
+            line = end;
+        watch_.reset();
+        keepConverting_ = false;
+        return line;
+    }
+    return watch_->takeLine();
+}
+
 void WindowBatch::drawListRows()
 {
     const std::vector<ListedFile>& files = listed_->files;
-    drawRows("Files", files.size(), [&](std::size_t i) {
-        ImGui::Text("%s  %s", listedName(files[i]).c_str(), byteCountText(files[i].bytes).c_str());
+    // While a watch goes on: each listed file whose last conversion failed, and below the list
+    // each file it failed that the listing did not hold.
+    std::vector<const std::pair<const std::string, std::string>*> unlisted;
+    if (!watchFailures_.empty()) {
+        std::map<std::string, std::string> rest = watchFailures_;
+        for (const ListedFile& file : files)
+            rest.erase(file.path);
+        for (const auto& failure : watchFailures_)
+            if (rest.count(failure.first))
+                unlisted.push_back(&failure);
+    }
+    drawRows("Files", files.size() + unlisted.size(), [&](std::size_t i) {
+        if (i >= files.size()) {
+            const auto& [source, reason] = *unlisted[i - files.size()];
+            ImGui::TextColored(kRefusalColour, "%s  failed: %s", fileName(source).c_str(), reason.c_str());
+            return;
+        }
+        const auto failure = watchFailures_.find(files[i].path);
+        if (failure != watchFailures_.end())
+            ImGui::TextColored(kRefusalColour, "%s  failed: %s", listedName(files[i]).c_str(), failure->second.c_str());
+        else
+            ImGui::Text("%s  %s", listedName(files[i]).c_str(), byteCountText(files[i].bytes).c_str());
     });
 }
 

@@ -7,11 +7,13 @@
 #include "batch/batch.hpp"
 #include "batch/batch_listing.hpp"
 #include "window_conversions.hpp"
+#include "window_watch.hpp"
 
 #include <SFML/System/Clock.hpp>
 
 #include <atomic>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -109,15 +111,25 @@ public:
     }
     bool listing() const { return listingJob_ != nullptr; }
     bool running() const { return run_ != nullptr; }
+    // "Keep converting on change" is ticked and its watch goes on.
+    bool watching() const { return watch_ != nullptr; }
 
-    // Converts every listed file with the panel's mode; the target folder is created if missing,
-    // empty for each result beside its source. Refused, with a result line and nothing written,
-    // when the list is not ready, empty, or two files would write one target.
-    std::optional<BatchOutcome> start(int mode, const std::string& targetFolder);
+    // Converts every listed file with the panel's mode and the options that apply to it; the
+    // target folder is created if missing, empty for each result beside its source. Refused, with
+    // a result line and nothing written, when the list is not ready, empty, or two files would
+    // write one target.
+    std::optional<BatchOutcome> start(int mode, const std::string& targetFolder, const ImageDataOptions& options);
     void cancel();
 
     // Per frame, UI thread: the list in the preview's place and the count beside the source field.
-    void draw(int decryptMode);
+    // The options are the app's: set here, they stay for the next batch and for single files. A
+    // watch started here writes with the mode and the target folder it was ticked with, and ends
+    // when either changes.
+    void draw(int mode, const std::string& targetFolder, ImageDataOptions& options);
+    // Whether the watch has news for the frame loop.
+    bool takeWatchNews() { return watch_ && watch_->takeNews(); }
+    // The bottom line's news from the watch, if any; a watch that ended by itself is let go here.
+    std::optional<std::string> takeWatchLine();
     // The progress popup while converting; once the batch has ended and the popup has gone, its
     // outcome, once.
     std::optional<BatchOutcome> drawPopup();
@@ -125,13 +137,17 @@ public:
 private:
     std::vector<Conversion> conversions(int mode, const std::string& targetFolder) const;
     void takeListing();
-    void drawImageOptions(int decryptMode);
+    void drawImageOptions(int mode, ImageDataOptions& options);
+    void drawKeepConverting(int mode, const std::string& targetFolder, const ImageDataOptions& options);
+    void stopWatch();
+    FollowRequest followRequest(int mode, const std::string& targetFolder, const ImageDataOptions& options) const;
     void drawListRows();
     void drawResultRows();
     BatchOutcome finish();
 
     int panel_ = -1;
     std::string fieldText_;
+    std::string folder_;  // when one folder was listed: what a watch follows
     std::unique_ptr<BatchListingJob> listingJob_;
     std::optional<BatchListing> listed_;
     std::string summary_;
@@ -139,12 +155,15 @@ private:
     std::size_t listedImages_ = 0;
     int imageExtension_ = 0;
     int audioExtension_ = 0;
-    // What a game's pipeline may want of the images, as the command line's options; none by default.
-    ImageDataOptions imageOptions_;
     std::string refusal_;  // why the last start converted nothing
     std::unique_ptr<BatchRun> run_;
     bool popupOpen_ = false;
     // After a run: its line, and each failure as "name: reason".
     std::optional<std::string> resultLine_;
     std::vector<std::string> failureRows_;
+    bool keepConverting_ = false;
+    std::unique_ptr<WindowWatch> watch_;
+    int watchMode_ = 0;
+    std::string watchTarget_;
+    std::map<std::string, std::string> watchFailures_;  // as the watch last told them, for this frame
 };

@@ -2,6 +2,8 @@
 
 #include "datafiles/outcome_text.hpp"
 
+#include <string>
+
 namespace {
 
 WindowReport run(ConversionKind kind, const std::string& source, const std::string& target,
@@ -11,6 +13,49 @@ WindowReport run(ConversionKind kind, const std::string& source, const std::stri
 }
 
 }  // namespace
+
+WindowReport convertImageWith(ConversionKind kind, const ImageDataOptions& options, const std::string& source,
+                              const std::string& target, ConversionProgress& progress)
+{
+    return windowReport(runConversion({kind, source, target, options}, &progress));
+}
+
+ImageDataOptions applicableOptions(bool encrypt, const std::string& target, const ImageDataOptions& chosen)
+{
+    ImageDataOptions options;
+    options.flipY = chosen.flipY;
+    if (encrypt) {
+        options.premultiply = chosen.premultiply;
+        return options;
+    }
+    options.unpremultiply = chosen.unpremultiply;
+    if (imageTargetTakesQuality(target))
+        options.quality = chosen.quality;
+    return options;
+}
+
+bool anyOption(const ImageDataOptions& options)
+{
+    const ImageDataOptions none;
+    return options.flipY != none.flipY || options.premultiply != none.premultiply ||
+           options.unpremultiply != none.unpremultiply || options.quality != none.quality ||
+           options.effort != none.effort;
+}
+
+std::string optionsLine(const ImageDataOptions& options)
+{
+    std::string line;
+    const auto add = [&line](const std::string& option) { line += (line.empty() ? "Options: " : ", ") + option; };
+    if (options.flipY)
+        add("flip rows");
+    if (options.premultiply)
+        add("premultiply");
+    if (options.unpremultiply)
+        add("unpremultiply");
+    if (options.quality != ImageDataOptions{}.quality)
+        add("quality " + std::to_string(options.quality));
+    return line;
+}
 
 MessageText imageOutcomeBox(ImageOutcome outcome)
 {

@@ -6,6 +6,7 @@
 
 #include "datafiles/conversion_progress.hpp"
 #include "datafiles/conversion_report.hpp"
+#include "datafiles/image_data.hpp"
 
 #include "desktop/desktop_services.hpp"
 
@@ -29,6 +30,18 @@ WindowReport convertImageToData(const std::string& source, const std::string& ta
 WindowReport convertDataToImage(const std::string& source, const std::string& target, ConversionProgress& progress);
 WindowReport convertAudioToData(const std::string& source, const std::string& target, ConversionProgress& progress);
 WindowReport convertDataToAudio(const std::string& source, const std::string& target, ConversionProgress& progress);
+
+// An image conversion with options, as the command line runs it with the same ones.
+WindowReport convertImageWith(ConversionKind kind, const ImageDataOptions& options, const std::string& source,
+                              const std::string& target, ConversionProgress& progress);
+
+// Of the options chosen in a batch's list, those a conversion of this direction writing target
+// (a path, or just its extension) takes on the command line: premultiply with Encrypt,
+// unpremultiply with Decrypt, a quality only for a format written at one.
+ImageDataOptions applicableOptions(bool encrypt, const std::string& target, const ImageDataOptions& chosen);
+bool anyOption(const ImageDataOptions& options);
+// "Options: flip rows, premultiply" for the preview of one file; empty when none applies.
+std::string optionsLine(const ImageDataOptions& options);
 
 // What the window shows of a conversion's report.
 WindowReport windowReport(const ConversionReport& report);

@@ -7,7 +7,3 @@
 // stop signal ends the process by that signal. Returns 1 when the folder cannot be watched or
 // goes away, 2 when two of its files would write one target.
 int runWatch(const ConvertRequest& request);
-
-// How long a file must be still before it is converted: an editor's save in several writes, or
-// written under another name and renamed over, is one change.
-constexpr int kSettleMilliseconds = 100;

@@ -61,7 +61,8 @@ void drawWaveform(const Waveform& waveform, float cursor)
 
 }  // namespace
 
-void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode)
+void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode,
+                        const std::string& note)
 {
     request_ = {pathText(source), modeOf(activePanel, decryptMode)};
     worker_.show(request_);
@@ -100,6 +101,8 @@ void PreviewPanel::draw(const sf::Window& window, int activePanel, const PathFie
         ImGui::PushTextWrapPos(0.0f);
         for (const std::string& line : lines)
             ImGui::TextUnformatted(line.c_str());
+        if (!note.empty())
+            ImGui::TextUnformatted(note.c_str());
         ImGui::PopTextWrapPos();
         ImGui::EndGroup();
     }

@@ -12,12 +12,15 @@
 #include <SFML/Window/Window.hpp>
 
 #include <memory>
+#include <string>
 
 class PreviewPanel {
 public:
     // activePanel and decryptMode as ConverterApp holds them; source is the active panel's field.
-    // Thumbnails need the window's GL context: without an open window they are left out.
-    void draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode);
+    // Thumbnails need the window's GL context: without an open window they are left out. note,
+    // when not empty, is one more line below what the file holds.
+    void draw(const sf::Window& window, int activePanel, const PathField& source, int decryptMode,
+              const std::string& note = {});
     // True when the preview has something new to draw: a finished preview, a reading's progress,
     // or a playing that started or ended.
     bool wantsFrame();

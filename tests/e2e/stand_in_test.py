@@ -13,8 +13,12 @@ STAND_IN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "stand-in")
 
 
 class StandInZenityTest(unittest.TestCase):
+    # Whether the program tells what its batch and watch did on standard error, for the test to wait on.
+    trace = False
+
     def setUp(self):
-        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN)
+        self.x = XSession(PROGRAM, CLOSE_REQUEST, stand_in_dir=STAND_IN,
+                          extra_env={"ORVANTIS_KELMRANE_TRACE": "1"} if self.trace else None)
         self.addCleanup(self.x.stop)
         self.log = os.path.join(self.x.home, "zenity.log")
         self.answers = os.path.join(self.x.home, "answers")

@@ -30,6 +30,8 @@ def region(shot, rows, columns):
 
 
 class BatchDropTest(StandInZenityTest):
+    trace = True
+
     def wait_output(self, text, timeout=30):
         deadline = time.monotonic() + timeout
         while text not in self.x.program_output():
@@ -130,6 +132,47 @@ class BatchDropTest(StandInZenityTest):
             self.assertNotEqual(media.read(single), media.read(plain), "the options change nothing here")
             self.assertEqual(media.read(self.work(f"out/{name}.dat")), media.read(single), name)
 
+    def test_options_set_in_the_list_stay_for_one_file_with_the_command_lines_meaning(self):
+        folder = self.work("tiles")
+        os.makedirs(folder)
+        media.write_png(os.path.join(folder, "a.png"), 3, 2, media.photo_pixels(3, 2))
+        single = self.work("hero.png")
+        media.write_png(single, 4, 3, media.photo_pixels(4, 3))
+        self.drop([folder])
+        self.wait_output("batch listed: 1 file")
+        self.x.click(*FLIP_ROWS)
+        self.x.click(*PREMULTIPLY)
+        # One file in the source field: the batch is gone, its options stay.
+        self.x.click(*SOURCE_FIELD)
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.type_text(single)
+        self.set_target("hero.dat")
+        time.sleep(0.5)
+        self.x.window_shot("single-file-options")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Encrypted!!")
+        os.makedirs(self.work("cli"))
+        subprocess.run([CONVERT, "encrypt", "image", "--flip-y", "--premultiply", single, self.work("cli/hero.dat")],
+                       check=True, timeout=60, capture_output=True)
+        plain = self.single("encrypt", "image", single, self.work("cli/plain.dat"))
+        self.assertNotEqual(media.read(self.work("cli/hero.dat")), plain, "the options change nothing here")
+        self.assertEqual(media.read(self.work("hero.dat")), media.read(self.work("cli/hero.dat")))
+
+        # Decrypt takes the flip; premultiply is Encrypt's alone, as on the command line.
+        self.x.click(*MODE_COMBO)
+        self.x.click(*MODE_DECRYPT)
+        self.x.click(*SOURCE_FIELD)
+        self.x.key("ctrl+a", "BackSpace")
+        self.x.type_text(self.work("hero.dat"))
+        self.set_target("back.png")
+        self.x.click(*RUN_BUTTON)
+        self.expect_box("Info", "Successfully Decrypted!!")
+        subprocess.run([CONVERT, "decrypt", "image", "--flip-y", self.work("hero.dat"), self.work("cli/back.png")],
+                       check=True, timeout=60, capture_output=True)
+        self.assertEqual(media.read(self.work("back.png")), media.read(self.work("cli/back.png")))
+        unflipped = self.single("decrypt", "image", self.work("hero.dat"), self.work("cli/unflipped.png"))
+        self.assertNotEqual(media.read(self.work("back.png")), unflipped, "the flip was left out")
+
     def test_typed_folder_on_decrypt_writes_the_chosen_default_png_beside_each_source(self):
         data = self.work("data")
         os.makedirs(os.path.join(data, "sub"))
@@ -216,3 +259,45 @@ class BatchDropTest(StandInZenityTest):
         self.wait_output("batch: Cancelled after 3 of 5 files: 3 converted, 0 failed")
         self.assertEqual(self.calls(), [], "a cancelled batch shows no box")
         self.assertEqual(sorted(os.listdir(self.work("out"))), [name + ".ogg" for name in small])
+
+
+class QuietBatchTest(StandInZenityTest):
+    """Without ORVANTIS_KELMRANE_TRACE the window's batch and watch say nothing on standard error.
+    Sounds, so that no message box (whose desktop sound may talk there) is shown."""
+
+    # "Keep converting on change" where no image options are shown.
+    KEEP_CONVERTING = (276, 62)
+
+    def wait_for(self, done, what, timeout=30):
+        deadline = time.monotonic() + timeout
+        while not done():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{what}; the program said:\n{self.x.program_output()}")
+            time.sleep(0.1)
+
+    def test_a_batch_and_a_watch_leave_standard_error_empty(self):
+        folder = self.work("sounds")
+        os.makedirs(folder)
+        step = os.path.join(folder, "step.wav")
+        media.write_wav(step, 8000, 1, [1, 2, 3])
+        media.write_wav(os.path.join(folder, "jump.wav"), 8000, 1, [4, 5])
+        self.x.click(*SOURCE_FIELD)
+        self.x.type_text(folder)
+        self.set_target("out")
+        time.sleep(1.0)
+        self.x.click(*self.KEEP_CONVERTING)
+        target = self.work("out/step.dat")
+        self.wait_for(lambda: os.path.exists(target), "the watch's first pass wrote nothing")
+        first = media.read(target)
+        media.write_wav(step, 8000, 1, [6, 7, 8, 9])
+        self.wait_for(lambda: media.read(target) != first, "the save was not converted")
+        self.x.click(*self.KEEP_CONVERTING)
+        for name in ("step.dat", "jump.dat"):
+            os.remove(self.work("out/" + name))
+        self.x.click(*RUN_BUTTON)
+        self.wait_for(lambda: all(os.path.exists(self.work("out/" + name)) for name in ("step.dat", "jump.dat")),
+                      "the batch wrote nothing")
+        time.sleep(1.0)
+        self.assertEqual(self.calls(), [], "sounds show no box")
+        self.assertEqual(self.x.close_program(), 0)
+        self.assertEqual(self.x.program_output(), "")
