@@ -36,6 +36,13 @@ constexpr int kLongestWaitMs = 250;
     endByStopSignal(signal);
 }
 
+// By the paths' parts, so that Windows' backslashes and forward slashes both separate them.
+bool isSameOrInside(const fs::path& path, const fs::path& folder)
+{
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != "..";
+}
+
 std::string lowered(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -163,12 +170,11 @@ public:
     // for each says so.
     void noteGone(const std::string& path)
     {
-        const std::string inside = path + "/";
+        const fs::path gone = fileSystemPath(path);
         for (auto known = targets_.begin(); known != targets_.end();) {
             const std::string& source = known->first;
             std::error_code error;
-            if ((source != path && source.compare(0, inside.size(), inside) != 0) ||
-                fs::exists(fileSystemPath(source), error)) {
+            if (!isSameOrInside(fileSystemPath(source), gone) || fs::exists(fileSystemPath(source), error)) {
                 ++known;
                 continue;
             }

@@ -81,8 +81,16 @@ class Watch:
         if " watching " in line:
             self.ready.set()
 
-    def next_line(self):
-        return self.lines.get(timeout=scaled(60))
+    def next_lines(self, count):
+        """Up to count lines, fewer when the rest do not come in time (for the failure to show)."""
+        lines = []
+        deadline = time.monotonic() + scaled(60)
+        while len(lines) < count:
+            try:
+                lines.append(self.lines.get(timeout=max(0.0, deadline - time.monotonic())))
+            except queue.Empty:
+                break
+        return lines
 
     def no_more_lines(self):
         try:
@@ -138,7 +146,7 @@ class WineWatchTest(unittest.TestCase):
         watch = Watch(self, self.prefix, ["encrypt", "image", windows_path(self.src),
                                           "--out-dir", windows_path(self.out)])
         target = os.path.join(self.out, "level", "texture.dat")
-        self.assertEqual(watch.next_line(), f"{windows_path(source)} -> {windows_path(target)}", watch.errors)
+        self.assertEqual(watch.next_lines(1), [f"{windows_path(source)} -> {windows_path(target)}"], watch.errors)
         self.assertEqual(media.read(target), self.linux_bytes(old))
         return watch, target
 
@@ -176,11 +184,23 @@ class WineWatchTest(unittest.TestCase):
                 source = os.path.join(self.src, "level", "texture.png")
                 watch, target = self.start_watch(source, old)
                 save(source)
-                self.assertEqual(watch.next_line(), f"{windows_path(source)} -> {windows_path(target)}",
+                self.assertEqual(watch.next_lines(1), [f"{windows_path(source)} -> {windows_path(target)}"],
                                  watch.errors)
                 self.assertIsNone(watch.no_more_lines(), "one save converted more than once")
                 self.assertEqual(media.read(target), self.linux_bytes(new))
                 watch.end()
+
+    def test_a_subfolder_renamed_leaves_its_old_targets_and_converts_at_its_new_place(self):
+        source = os.path.join(self.src, "level", "texture.png")
+        watch, target = self.start_watch(source, self.png_bytes(7, 7))
+        os.rename(os.path.join(self.src, "level"), os.path.join(self.src, "moved"))
+        moved = os.path.join(self.src, "moved", "texture.png")
+        moved_target = os.path.join(self.out, "moved", "texture.dat")
+        self.assertEqual(sorted(watch.next_lines(2)),
+                         sorted([f"{windows_path(source)}: deleted; its target {windows_path(target)} is left as it was",
+                                 f"{windows_path(moved)} -> {windows_path(moved_target)}"]), watch.errors)
+        self.assertIsNone(watch.no_more_lines())
+        self.assertEqual(media.read(moved_target), media.read(target))
 
     def parts(self):
         return glob.glob(os.path.join(glob.escape(self.dir), "**", "*.part-*"), recursive=True)
