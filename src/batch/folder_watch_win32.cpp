@@ -121,3 +121,15 @@ std::vector<FolderChange> waitForFolderChanges(FolderWatch& watch, int timeoutMs
     watch.startReading();
     return changes;
 }
+
+bool isHeldForWriting(const std::string& path)
+{
+    // Reading while denying others write access fails while someone has the file open for
+    // writing. The handle lives only for this look, so a writer is refused for no longer.
+    const HANDLE file = CreateFileW(fileSystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
+}

@@ -301,6 +301,11 @@ int runWatch(const ConvertRequest& request)
                 ++entry;
                 continue;
             }
+            if (isHeldForWriting(entry->first)) {
+                entry->second = now + kSettle;
+                ++entry;
+                continue;
+            }
             if (std::optional<Conversion> conversion = converter.conversionFor(entry->first))
                 ready.push_back(std::move(*conversion));
             else if (std::error_code gone; !fs::exists(fileSystemPath(entry->first), gone))

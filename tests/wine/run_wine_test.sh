@@ -9,4 +9,7 @@ python=$3
 bash "$source_dir/scripts/windows/build-program.sh" "$build_dir"
 export OK_WINDOWS_PROGRAM=$build_dir/windows-build/orvantis-kelmrane.exe
 export OK_WINDOWS_CONVERT=$build_dir/windows-build/orvantis-kelmrane-convert.exe
+# A Windows program of the watch's tests, built with the program's cross compiler.
+export OK_HELD_WRITER=$build_dir/held_writer.exe
+x86_64-w64-mingw32-g++-posix -O2 -Wall -Wextra -Werror -static -o "$OK_HELD_WRITER" "$source_dir/tests/wine/held_writer.cpp"
 exec "$python" -m unittest -v test_wine_program test_wine_watch

@@ -1,6 +1,7 @@
 """The Windows converter's watch under Wine, whose ReadDirectoryChangesW Wine serves from inotify:
-an in-place save in several writes and a save renamed over the source (from Linux, and from a
-Windows program with MoveFileEx) each give exactly one conversion with the bytes the Linux
+an in-place save in several writes (from Linux, and from a Windows program that holds the file
+open through a pause) and a save renamed over the source (from Linux, and from a Windows program
+with MoveFileEx) each give exactly one conversion with the bytes the Linux
 converter writes, and Ctrl+C ends the watch leaving no temporary file."""
 
 import glob
@@ -19,6 +20,10 @@ from xsession import STEP_TIMEOUT, scaled
 
 CONVERT_EXE = os.environ["OK_WINDOWS_CONVERT"]
 CONVERT = os.environ["OK_CONVERT"]
+# A Windows program that writes a file in two halves, holding it open through a pause between.
+HELD_WRITER = os.environ["OK_HELD_WRITER"]
+# Many times the watch's settle time, and longer than it waits for a file still being written.
+HELD_PAUSE_MS = 1500
 WINE_START_TIMEOUT = 180
 # Well beyond the watch's settle time, with Wine between the file system and the watch.
 QUIET = 2.0
@@ -178,7 +183,15 @@ class WineWatchTest(unittest.TestCase):
             self.prefix.run("cmd", "/c", "move", "/y", windows_path(temporary), windows_path(path))
             self.assertFalse(os.path.exists(temporary))
 
-        for save in (in_place_in_several_writes, renamed_over_from_linux, renamed_over_by_move_file_ex):
+        def held_open_by_a_windows_program_through_a_pause(path):
+            # Windows tells no close: only the file, held open for writing, says the save goes on.
+            scratch = os.path.join(self.dir, "scratch", "new.png")
+            with open(scratch, "wb") as f:
+                f.write(new)
+            self.prefix.run(HELD_WRITER, windows_path(scratch), windows_path(path), str(HELD_PAUSE_MS))
+
+        for save in (in_place_in_several_writes, renamed_over_from_linux, renamed_over_by_move_file_ex,
+                     held_open_by_a_windows_program_through_a_pause):
             with self.subTest(save=save.__name__):
                 shutil.rmtree(self.out, ignore_errors=True)
                 source = os.path.join(self.src, "level", "texture.png")
