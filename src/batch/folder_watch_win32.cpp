@@ -1,6 +1,7 @@
 #include "folder_watch.hpp"
 
 #include "datafiles/target_file.hpp"
+#include "hidden_file.hpp"
 
 #include <windows.h>
 
@@ -16,12 +17,13 @@ constexpr DWORD kNotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANG
 
 bool isHiddenOrSkipped(const fs::path& relative, const fs::path& root, const std::string& skipped)
 {
+    fs::path walked = root;
     for (const fs::path& part : relative) {
-        const std::wstring name = part.native();
-        if (!name.empty() && name.front() == L'.')
+        walked /= part;
+        if (isHiddenFile(walked))
             return true;
     }
-    return !skipped.empty() && (root / relative).lexically_normal() == fileSystemPath(skipped).lexically_normal();
+    return !skipped.empty() && walked.lexically_normal() == fileSystemPath(skipped).lexically_normal();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "batch/batch_listing.hpp"
 #include "batch/batch_targets.hpp"
 #include "batch/folder_watch.hpp"
+#include "batch/hidden_file.hpp"
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 #include "process/stop_signals.hpp"
@@ -64,9 +65,11 @@ public:
         const fs::path relative = fileSystemPath(path).lexically_normal().lexically_relative(root_);
         if (relative.empty() || *relative.begin() == "..")
             return std::nullopt;
+        fs::path walked = root_;
         for (const fs::path& part : relative) {
+            walked /= part;
             const std::string name = part.u8string();
-            if (name.empty() || name.front() == '.' || !isValidUtf8(name))
+            if (name.empty() || isHiddenFile(walked) || !isValidUtf8(name))
                 return std::nullopt;
         }
         const std::string extension = lowered(extensionAsSfmlSeesIt(path));

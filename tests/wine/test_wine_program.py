@@ -500,7 +500,13 @@ class WineProgramTest(unittest.TestCase):
         with open(os.path.join(level, "notes.txt"), "w") as f:
             f.write("not an image\n")
         media.write_png(os.path.join(level, ".thumb.png"), 1, 1, media.photo_pixels(1, 1))
-        self.drop_batch([level], "3 files, 2 left out: 1 not images or sounds, 1 hidden")
+        # Hidden as Windows hides them: by the attribute, as Explorer's own thumbnails are.
+        media.write_png(os.path.join(level, "Thumbs.png"), 1, 1, media.photo_pixels(1, 1))
+        os.makedirs(os.path.join(level, "cache"))
+        media.write_png(os.path.join(level, "cache", "tile.png"), 1, 1, media.photo_pixels(1, 1))
+        for hidden in ("Thumbs.png", "cache"):
+            self.x.run("wine", "attrib", "+h", windows_path(os.path.join(level, hidden)))
+        self.drop_batch([level], "3 files, 4 left out: 1 not images or sounds, 3 hidden")
         self.assertEqual(self.field_text(SOURCE_FIELD), windows_path(level).encode("utf-8"))
         self.set_field(TARGET_FIELD, windows_path(self.work("assets")))
         self.x.window_shot("wine-batch-folder-listed")

@@ -2,7 +2,8 @@
 an in-place save in several writes (from Linux, and from a Windows program that holds the file
 open through a pause) and a save renamed over the source (from Linux, and from a Windows program
 with MoveFileEx) each give exactly one conversion with the bytes the Linux
-converter writes, and Ctrl+C ends the watch leaving no temporary file."""
+converter writes; a file hidden by its attribute is left alone, and Ctrl+C ends the watch leaving
+no temporary file."""
 
 import glob
 import os
@@ -214,6 +215,19 @@ class WineWatchTest(unittest.TestCase):
                                  f"{windows_path(moved)} -> {windows_path(moved_target)}"]), watch.errors)
         self.assertIsNone(watch.no_more_lines())
         self.assertEqual(media.read(moved_target), media.read(target))
+
+    def test_a_file_hidden_by_its_attribute_is_left_alone(self):
+        source = os.path.join(self.src, "level", "texture.png")
+        watch, target = self.start_watch(source, self.png_bytes(7, 7))
+        hidden = os.path.join(self.dir, "scratch", "Thumbs.png")
+        media.write_png(hidden, 3, 3, media.photo_pixels(3, 3))
+        self.prefix.run("attrib", "+h", windows_path(hidden))
+        os.rename(hidden, os.path.join(self.src, "level", "Thumbs.png"))
+        self.assertIsNone(watch.no_more_lines(), "a hidden file was converted")
+        with open(source, "wb") as f:
+            f.write(self.png_bytes(8, 8))
+        self.assertEqual(watch.next_lines(1), [f"{windows_path(source)} -> {windows_path(target)}"], watch.errors)
+        self.assertEqual(sorted(os.listdir(os.path.join(self.out, "level"))), ["texture.dat"])
 
     def parts(self):
         return glob.glob(os.path.join(glob.escape(self.dir), "**", "*.part-*"), recursive=True)
