@@ -4,6 +4,7 @@
 #include "batch/batch_targets.hpp"
 #include "batch/folder_watch.hpp"
 #include "batch/hidden_file.hpp"
+#include "batch/path_key.hpp"
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
 #include "process/stop_signals.hpp"
@@ -182,7 +183,7 @@ public:
                 continue;
             }
             std::printf("%s: deleted; its target %s is left as it was\n", source.c_str(), known->second.c_str());
-            owners_.erase(known->second);
+            owners_.erase(pathKey(fileSystemPath(known->second)));
             known = targets_.erase(known);
         }
         std::fflush(stdout);
@@ -192,7 +193,7 @@ public:
     {
         for (const Conversion& conversion : conversions) {
             targets_[conversion.source] = conversion.target;
-            owners_[conversion.target] = conversion.source;
+            owners_[pathKey(fileSystemPath(conversion.target))] = conversion.source;
         }
     }
 
@@ -201,7 +202,7 @@ private:
     // making a.dat): converting would lose one of them without a word.
     std::string ownerOf(const Conversion& conversion) const
     {
-        const auto owner = owners_.find(conversion.target);
+        const auto owner = owners_.find(pathKey(fileSystemPath(conversion.target)));
         if (owner == owners_.end() || owner->second == conversion.source)
             return {};
         std::error_code error;
@@ -219,7 +220,7 @@ private:
     const ConvertRequest& request_;
     fs::path root_;
     std::map<std::string, std::string> targets_;  // each source seen -> its target
-    std::map<std::string, std::string> owners_;   // and back
+    std::map<fs::path::string_type, std::string> owners_;  // and back, by pathKey
 };
 
 }  // namespace

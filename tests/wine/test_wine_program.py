@@ -521,6 +521,21 @@ class WineProgramTest(unittest.TestCase):
                                        (os.path.join(sounds, "rock.png"), "image", os.path.join(placed, "rock.dat")),
                                        (os.path.join(sounds, "step.wav"), "audio", os.path.join(placed, "step.dat"))])
 
+    def test_targets_that_differ_only_in_case_are_one_file_and_refused_before_writing(self):
+        clash = self.work("clash")
+        os.makedirs(clash)
+        media.write_png(os.path.join(clash, "grass.png"), 2, 2, media.photo_pixels(2, 2))
+        media.write_png(os.path.join(clash, "Grass.jpg"), 3, 3, media.photo_pixels(3, 3))
+        self.drop_batch([clash], "2 files")
+        self.set_field(TARGET_FIELD, windows_path(self.work("out")))
+        self.x.click(*RUN_BUTTON)
+        self.wait_output("batch refused: ")
+        self.assertIn("would be written from both", self.x.program_output())
+        self.x.window_shot("wine-batch-case-clash")
+        time.sleep(1)
+        self.assertTrue(self.x.window_absent(BOX_NAMES), "a refused batch shows no box")
+        self.assertFalse(os.path.exists(self.work("out")), "the refused batch made its target folder")
+
     def test_empty_fields_show_the_error_box(self):
         self.x.click(*RUN_BUTTON)
         self.expect_box("Error", "error", "wine-box-not-an-image")

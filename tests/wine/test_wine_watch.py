@@ -2,7 +2,8 @@
 an in-place save in several writes (from Linux, and from a Windows program that holds the file
 open through a pause) and a save renamed over the source (from Linux, and from a Windows program
 with MoveFileEx) each give exactly one conversion with the bytes the Linux
-converter writes; a file hidden by its attribute is left alone, and Ctrl+C ends the watch leaving
+converter writes; a file hidden by its attribute is left alone, a new source whose target differs
+from another's only in case is refused, and Ctrl+C ends the watch leaving
 no temporary file."""
 
 import glob
@@ -229,6 +230,20 @@ class WineWatchTest(unittest.TestCase):
             f.write(self.png_bytes(8, 8))
         self.assertEqual(watch.next_lines(1), [f"{windows_path(source)} -> {windows_path(target)}"], watch.errors)
         self.assertEqual(sorted(os.listdir(os.path.join(self.out, "level"))), ["texture.dat"])
+
+    def test_a_new_source_whose_target_differs_only_in_case_is_refused(self):
+        source = os.path.join(self.src, "level", "texture.png")
+        watch, target = self.start_watch(source, self.png_bytes(7, 7))
+        before = media.read(target)
+        # Windows' names are one file whatever their case: Texture.dat would write over texture.dat.
+        other = os.path.join(self.src, "level", "Texture.jpg")
+        media.write_png(os.path.join(self.dir, "scratch", "other.png"), 3, 3, media.photo_pixels(3, 3))
+        os.rename(os.path.join(self.dir, "scratch", "other.png"), other)
+        other_target = os.path.join(self.out, "level", "Texture.dat")
+        self.assertEqual(watch.next_lines(1), [f"{windows_path(other)}: not converted: {windows_path(other_target)}"
+                                               f" is the target of {windows_path(source)}"], watch.errors)
+        self.assertEqual(os.listdir(os.path.join(self.out, "level")), ["texture.dat"])
+        self.assertEqual(media.read(target), before)
 
     def parts(self):
         return glob.glob(os.path.join(glob.escape(self.dir), "**", "*.part-*"), recursive=True)
