@@ -4,6 +4,7 @@
 
 #include "datafiles/source_media.hpp"
 #include "datafiles/target_file.hpp"
+#include "hidden_file.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -184,7 +185,7 @@ struct Lister {
                     ++listing.badNames;
                     continue;
                 }
-                if (name.front() == '.') {
+                if (isHiddenFile(path)) {
                     ++listing.hidden;
                     continue;
                 }

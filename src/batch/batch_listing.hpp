@@ -1,7 +1,8 @@
 #pragma once
 // The files a drop or a typed folder stands for. A folder means the files in it and in its
-// subfolders; hidden files and folders, files of other kinds, links to folders (which could loop)
-// and names that are not UTF-8 are left out and counted, and so are folders that cannot be read.
+// subfolders; hidden files and folders (hidden_file.hpp), files of other kinds, links to folders
+// (which could loop) and names that are not UTF-8 are left out and counted, and so are folders
+// that cannot be read.
 // Each file keeps the folder it sits in relative to where it was listed from, made of the names
 // the folder listing gave: never "..", never absolute, so a target built from it stays inside the
 // target folder.
@@ -29,7 +30,7 @@ struct BatchListing {
     std::string place;  // the folder listed, or the first dropped file's folder
     std::vector<ListedFile> files;
     std::size_t otherKind = 0;   // not images or sounds, or not data files
-    std::size_t hidden = 0;      // files and folders whose name starts with a dot
+    std::size_t hidden = 0;      // hidden files and folders
     std::size_t badNames = 0;    // names that are not UTF-8, or "." and ".." as dropped names
     std::size_t unreadable = 0;  // folders that could not be read, links to folders, files gone
     bool stopped = false;        // stop was set before the listing ended

@@ -2,6 +2,7 @@
 
 #include "batch_listing.hpp"
 #include "datafiles/target_file.hpp"
+#include "path_key.hpp"
 
 #include <filesystem>
 #include <map>
@@ -16,12 +17,12 @@ std::string batchTarget(const std::string& outDir, const std::string& file, cons
 
 std::string findClash(const std::vector<Conversion>& conversions)
 {
-    std::map<std::filesystem::path, std::string> targets;
-    std::set<std::filesystem::path> sources;
+    std::map<std::filesystem::path::string_type, std::string> targets;
+    std::set<std::filesystem::path::string_type> sources;
     for (const Conversion& conversion : conversions)
-        sources.insert(fileSystemPath(conversion.source).lexically_normal());
+        sources.insert(pathKey(fileSystemPath(conversion.source)));
     for (const Conversion& conversion : conversions) {
-        const std::filesystem::path target = fileSystemPath(conversion.target).lexically_normal();
+        const std::filesystem::path::string_type target = pathKey(fileSystemPath(conversion.target));
         const auto [existing, inserted] = targets.emplace(target, conversion.source);
         if (!inserted)
             return conversion.target + " would be written from both " + existing->second + " and " + conversion.source;

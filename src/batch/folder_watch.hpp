@@ -34,3 +34,9 @@ FolderWatchHandle startFolderWatch(const std::string& root, const std::string& s
 
 // The changes seen within timeoutMs, empty when none came or a signal cut the wait short.
 std::vector<FolderChange> waitForFolderChanges(FolderWatch& watch, int timeoutMs);
+
+// True while another program holds path open for writing, where only the file itself can tell:
+// Windows sends no change when a writer closes a file, so a save that pauses longer than the
+// settle time would be read half written. On Linux the watch's own changes say it (Writing),
+// and this is false.
+bool isHeldForWriting(const std::string& path);

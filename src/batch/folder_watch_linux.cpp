@@ -178,3 +178,8 @@ std::vector<FolderChange> waitForFolderChanges(FolderWatch& watch, int timeoutMs
     }
     return changes;
 }
+
+bool isHeldForWriting(const std::string&)
+{
+    return false;
+}

@@ -1,6 +1,7 @@
 #include "folder_watch.hpp"
 
 #include "datafiles/target_file.hpp"
+#include "hidden_file.hpp"
 
 #include <windows.h>
 
@@ -16,12 +17,13 @@ constexpr DWORD kNotifyFilter = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANG
 
 bool isHiddenOrSkipped(const fs::path& relative, const fs::path& root, const std::string& skipped)
 {
+    fs::path walked = root;
     for (const fs::path& part : relative) {
-        const std::wstring name = part.native();
-        if (!name.empty() && name.front() == L'.')
+        walked /= part;
+        if (isHiddenFile(walked))
             return true;
     }
-    return !skipped.empty() && (root / relative).lexically_normal() == fileSystemPath(skipped).lexically_normal();
+    return !skipped.empty() && walked.lexically_normal() == fileSystemPath(skipped).lexically_normal();
 }
 
 }  // namespace
@@ -120,4 +122,16 @@ std::vector<FolderChange> waitForFolderChanges(FolderWatch& watch, int timeoutMs
     }
     watch.startReading();
     return changes;
+}
+
+bool isHeldForWriting(const std::string& path)
+{
+    // Reading while denying others write access fails while someone has the file open for
+    // writing. The handle lives only for this look, so a writer is refused for no longer.
+    const HANDLE file = CreateFileW(fileSystemPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_SHARING_VIOLATION;
+    CloseHandle(file);
+    return false;
 }

@@ -17,6 +17,8 @@ from xsession import STEP_TIMEOUT, XSession, scaled
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
+# The Linux converter, whose results the Windows program's must equal byte for byte.
+CONVERT = os.environ["OK_CONVERT"]
 # A fresh prefix takes about 10 s; a busy machine may take many times that.
 WINE_START_TIMEOUT = 180
 # The program's window under Wine, on a machine with a core to spare (scaled by its load).
@@ -448,6 +450,91 @@ class WineProgramTest(unittest.TestCase):
         self.x.click(*RUN_BUTTON)
         self.assertEqual(self.dismissed_box_caption("wine-box-dropped-encrypted"), "Info")
         self.assertEqual(media.read(self.work(NON_ASCII_STEM + ".dat")), struct.pack("<II", 5, 3) + rgba)
+
+    def wait_output(self, text):
+        deadline = time.monotonic() + scaled(STEP_TIMEOUT)
+        while text not in self.x.program_output():
+            if time.monotonic() > deadline:
+                raise AssertionError(f"{text!r} never came; the program said:\n{self.x.program_output()}")
+            time.sleep(0.2)
+
+    def drop_batch(self, paths, listed):
+        """The paths dropped from the GTK source, then the listing's count, as the program tells it."""
+        report = drop_onto(self.x, paths)
+        self.assertTrue(taken_as_copy(report), report)
+        self.wait_output(f"batch listed: {listed}\n")
+
+    def assert_as_linux_converts(self, results):
+        """Each (source, kind, written) holds what the Linux converter writes for the source alone."""
+        os.makedirs(self.work("linux"), exist_ok=True)
+        for source, kind, written in results:
+            single = self.work(os.path.join("linux", "single.dat"))
+            subprocess.run([CONVERT, "encrypt", kind, source, single], check=True, capture_output=True, timeout=60)
+            self.assertEqual(media.read(written), media.read(single), source)
+
+    def test_three_dropped_files_convert_into_the_target_folder_as_the_linux_converter_converts_them(self):
+        sources = [self.work("a.png"), self.work(NON_ASCII_STEM + ".png"), self.work("c.wav")]
+        media.write_png(sources[0], 3, 2, media.photo_pixels(3, 2))
+        media.write_png(sources[1], 4, 4, media.photo_pixels(4, 4)[::-1])
+        media.write_wav(sources[2], 8000, 2, [1, -1, 300, -300, 7, 8])
+        self.drop_batch(sources, "3 files")
+        # The field shows the files' folder as Windows writes it.
+        self.assertEqual(self.field_text(SOURCE_FIELD), windows_path(self.folder).encode("utf-8"))
+        self.set_field(TARGET_FIELD, windows_path(self.work("out")))
+        self.x.window_shot("wine-batch-three-listed")
+        self.x.click(*RUN_BUTTON)
+        self.assertEqual(self.dismissed_box_caption("wine-box-batch-three"), "Info")
+        self.wait_output("batch: 3 converted, 0 failed")
+        self.assertEqual(sorted(os.listdir(self.work("out"))), sorted(["a.dat", NON_ASCII_STEM + ".dat", "c.dat"]))
+        self.assert_as_linux_converts([(sources[0], "image", self.work("out/a.dat")),
+                                       (sources[1], "image", self.work(f"out/{NON_ASCII_STEM}.dat")),
+                                       (sources[2], "audio", self.work("out/c.dat"))])
+
+    def test_a_dropped_folder_keeps_its_subfolders_and_leaves_out_other_files(self):
+        level = self.work("level")
+        sounds = os.path.join(level, "sounds " + NON_ASCII_STEM)
+        os.makedirs(sounds)
+        media.write_png(os.path.join(level, "grass.png"), 5, 3, media.photo_pixels(5, 3))
+        media.write_png(os.path.join(sounds, "rock.png"), 2, 7, media.photo_pixels(2, 7))
+        media.write_wav(os.path.join(sounds, "step.wav"), 22050, 1, [0, 5, -5, 32767, -32768])
+        with open(os.path.join(level, "notes.txt"), "w") as f:
+            f.write("not an image\n")
+        media.write_png(os.path.join(level, ".thumb.png"), 1, 1, media.photo_pixels(1, 1))
+        # Hidden as Windows hides them: by the attribute, as Explorer's own thumbnails are.
+        media.write_png(os.path.join(level, "Thumbs.png"), 1, 1, media.photo_pixels(1, 1))
+        os.makedirs(os.path.join(level, "cache"))
+        media.write_png(os.path.join(level, "cache", "tile.png"), 1, 1, media.photo_pixels(1, 1))
+        for hidden in ("Thumbs.png", "cache"):
+            self.x.run("wine", "attrib", "+h", windows_path(os.path.join(level, hidden)))
+        self.drop_batch([level], "3 files, 4 left out: 1 not images or sounds, 3 hidden")
+        self.assertEqual(self.field_text(SOURCE_FIELD), windows_path(level).encode("utf-8"))
+        self.set_field(TARGET_FIELD, windows_path(self.work("assets")))
+        self.x.window_shot("wine-batch-folder-listed")
+        self.x.click(*RUN_BUTTON)
+        self.assertEqual(self.dismissed_box_caption("wine-box-batch-folder"), "Info")
+        self.wait_output("batch: 3 converted, 0 failed")
+        self.x.window_shot("wine-batch-folder-converted")
+        placed = os.path.join(self.work("assets"), os.path.basename(sounds))
+        self.assertEqual(sorted(os.listdir(self.work("assets"))), sorted(["grass.dat", os.path.basename(sounds)]))
+        self.assertEqual(sorted(os.listdir(placed)), ["rock.dat", "step.dat"])
+        self.assert_as_linux_converts([(os.path.join(level, "grass.png"), "image", self.work("assets/grass.dat")),
+                                       (os.path.join(sounds, "rock.png"), "image", os.path.join(placed, "rock.dat")),
+                                       (os.path.join(sounds, "step.wav"), "audio", os.path.join(placed, "step.dat"))])
+
+    def test_targets_that_differ_only_in_case_are_one_file_and_refused_before_writing(self):
+        clash = self.work("clash")
+        os.makedirs(clash)
+        media.write_png(os.path.join(clash, "grass.png"), 2, 2, media.photo_pixels(2, 2))
+        media.write_png(os.path.join(clash, "Grass.jpg"), 3, 3, media.photo_pixels(3, 3))
+        self.drop_batch([clash], "2 files")
+        self.set_field(TARGET_FIELD, windows_path(self.work("out")))
+        self.x.click(*RUN_BUTTON)
+        self.wait_output("batch refused: ")
+        self.assertIn("would be written from both", self.x.program_output())
+        self.x.window_shot("wine-batch-case-clash")
+        time.sleep(1)
+        self.assertTrue(self.x.window_absent(BOX_NAMES), "a refused batch shows no box")
+        self.assertFalse(os.path.exists(self.work("out")), "the refused batch made its target folder")
 
     def test_empty_fields_show_the_error_box(self):
         self.x.click(*RUN_BUTTON)
