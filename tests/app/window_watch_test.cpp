@@ -12,6 +12,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -176,6 +177,11 @@ ImageDataOptions options(bool flipY, bool premultiply, bool unpremultiply, int q
     o.unpremultiply = unpremultiply;
     o.quality = quality;
     return o;
+}
+
+void PrintTo(const ApplicableCase& c, std::ostream* out)
+{
+    *out << c.name;
 }
 
 class Applicable : public ::testing::TestWithParam<ApplicableCase> {};
