@@ -47,9 +47,10 @@ class WineSession(XSession):
 
     def env(self):
         env = super().env()
-        # No Mono or Gecko installers, and no menu entries written for the prefix's programs.
+        # No Mono or Gecko installers, and no menu entries written for the prefix's programs; the
+        # window's batch lines on standard error, which the drop tests wait on.
         env.update(WINEPREFIX=self.prefix, WINEDEBUG="-all",
-                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d")
+                   WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d", ORVANTIS_KELMRANE_TRACE="1")
         return env
 
     def start_program(self, work):
