@@ -41,6 +41,18 @@ protected:
         return driver.framesUntil([this] { return !app->listingBatch(); });
     }
 
+    // A folder "in" holding a.dat typed into Decrypt's source, "out" into its target, and listed.
+    bool listedOneDataFileOnDecrypt()
+    {
+        std::filesystem::create_directories(folder.path("in"));
+        writeBytes(folder.path("in/a.dat"), imageDataFile(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
+        app->activePanel = 1;
+        setPathText(app->decryptSourcePath, folder.path("in"));
+        setPathText(app->decryptTargetPath, folder.path("out"));
+        driver.frame();
+        return listed();
+    }
+
     // Frames, as the program's loop draws them, until done() holds or seconds have passed.
     bool framesFor(double seconds, const std::function<bool()>& done)
     {
@@ -59,13 +71,7 @@ protected:
 
 TEST_F(WindowWatchTest, FollowsTheFolderUntilTheSourceFieldChanges)
 {
-    std::filesystem::create_directories(folder.path("in"));
-    writeBytes(folder.path("in/a.dat"), imageDataFile(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
-    app->activePanel = 1;
-    setPathText(app->decryptSourcePath, folder.path("in"));
-    setPathText(app->decryptTargetPath, folder.path("out"));
-    driver.frame();
-    ASSERT_TRUE(listed());
+    ASSERT_TRUE(listedOneDataFileOnDecrypt());
     driver.click(kKeepConverting);
     ASSERT_TRUE(app->batch.watching());
     ASSERT_TRUE(framesFor(20, [&] { return convertedLine(app->resultLine(), "a.dat"); })) << app->resultLine();
@@ -84,13 +90,7 @@ TEST_F(WindowWatchTest, FollowsTheFolderUntilTheSourceFieldChanges)
 // writing into each prefix of the folder's name as it is typed.
 TEST_F(WindowWatchTest, EndsWhenTheTargetFolderOrTheModeChanges)
 {
-    std::filesystem::create_directories(folder.path("in"));
-    writeBytes(folder.path("in/a.dat"), imageDataFile(2, 1, {1, 2, 3, 4, 5, 6, 7, 8}));
-    app->activePanel = 1;
-    setPathText(app->decryptSourcePath, folder.path("in"));
-    setPathText(app->decryptTargetPath, folder.path("out"));
-    driver.frame();
-    ASSERT_TRUE(listed());
+    ASSERT_TRUE(listedOneDataFileOnDecrypt());
     const std::function<void()> changes[] = {
         [this] { setPathText(app->decryptTargetPath, folder.path("o")); },
         [this] { app->decryptMode = 1; },

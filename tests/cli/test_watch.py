@@ -15,37 +15,18 @@ import time
 import unittest
 
 from media import photo_pixels, read, write_long_sound_data, write_png
+from watch_process import WatchProcess
 
 CONVERT = os.environ["OK_CONVERT"]
 # Well beyond the watch's 100 ms settle time, on a loaded machine.
 QUIET = 1.5
 
 
-class Watch:
+class Watch(WatchProcess):
     """A running watch whose standard output lines arrive on a queue."""
 
     def __init__(self, test, args, env=None):
-        self.process = subprocess.Popen([CONVERT, "watch", *args], stdin=subprocess.DEVNULL,
-                                        stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
-        test.addCleanup(self.end)
-        self.lines = queue.Queue()
-        self.errors = []
-        self.ready = threading.Event()
-        self.pumps = [threading.Thread(target=self._pump, args=(self.process.stdout, self.lines.put), daemon=True),
-                      threading.Thread(target=self._pump, args=(self.process.stderr, self._error), daemon=True)]
-        for pump in self.pumps:
-            pump.start()
-        test.assertTrue(self.ready.wait(60) or self.process.poll() is not None, "the watch did not start")
-
-    @staticmethod
-    def _pump(stream, put):
-        for line in stream:
-            put(line.rstrip("\n"))
-
-    def _error(self, line):
-        self.errors.append(line)
-        if " watching " in line:
-            self.ready.set()
+        super().__init__(test, [CONVERT, "watch", *args], env=env, may_end_at_start=True)
 
     def next_lines(self, count, timeout=60):
         return [self.lines.get(timeout=timeout) for _ in range(count)]
@@ -55,15 +36,6 @@ class Watch:
             return self.lines.get(timeout=QUIET)
         except queue.Empty:
             return None
-
-    def end(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        for pump in self.pumps:
-            pump.join(30)
-        self.process.stdout.close()
-        self.process.stderr.close()
 
 
 class WatchTest(unittest.TestCase):

@@ -13,11 +13,11 @@ import shutil
 import signal
 import subprocess
 import tempfile
-import threading
 import time
 import unittest
 
 import media
+from watch_process import WatchProcess
 from xsession import STEP_TIMEOUT, scaled
 
 CONVERT_EXE = os.environ["OK_WINDOWS_CONVERT"]
@@ -61,32 +61,11 @@ class WinePrefix:
         shutil.rmtree(self.home, ignore_errors=True)
 
 
-class Watch:
+class Watch(WatchProcess):
     """A running watch under Wine whose standard output lines arrive on a queue."""
 
     def __init__(self, test, prefix, args):
-        self.process = subprocess.Popen(["wine", CONVERT_EXE, "watch", *args], env=prefix.env,
-                                        stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
-        test.addCleanup(self.end)
-        self.lines = queue.Queue()
-        self.errors = []
-        self.ready = threading.Event()
-        self.pumps = [threading.Thread(target=self._pump, args=(self.process.stdout, self.lines.put), daemon=True),
-                      threading.Thread(target=self._pump, args=(self.process.stderr, self._error), daemon=True)]
-        for pump in self.pumps:
-            pump.start()
-        test.assertTrue(self.ready.wait(scaled(60)), f"the watch did not start: {self.errors}")
-
-    @staticmethod
-    def _pump(stream, put):
-        # Windows' own line ends, and paths as UTF-8 bytes.
-        for line in stream:
-            put(line.decode("utf-8").rstrip("\r\n"))
-
-    def _error(self, line):
-        self.errors.append(line)
-        if " watching " in line:
-            self.ready.set()
+        super().__init__(test, ["wine", CONVERT_EXE, "watch", *args], env=prefix.env, start_timeout=scaled(60))
 
     def next_lines(self, count):
         """Up to count lines, fewer when the rest do not come in time (for the failure to show)."""
@@ -104,15 +83,6 @@ class Watch:
             return self.lines.get(timeout=scaled(QUIET))
         except queue.Empty:
             return None
-
-    def end(self):
-        if self.process.poll() is None:
-            self.process.kill()
-        self.process.wait()
-        for pump in self.pumps:
-            pump.join(30)
-        self.process.stdout.close()
-        self.process.stderr.close()
 
 
 class WineWatchTest(unittest.TestCase):
