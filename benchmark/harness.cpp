@@ -7,8 +7,9 @@
 //
 //   ok-bench [--benchmark_format=json ...] JOB ARGS...
 //     image-to-data SRC DST   data-to-image SRC DST   audio-to-data SRC DST   data-to-audio SRC DST
-//     image-to-data-flipped SRC DST
+//     image-to-data-flipped SRC DST   data-to-image-fastest SRC DST (lossless WebP at effort 0)
 //     image-load SRC          image-save DATA DST     sound-read SRC          sound-write DATA DST
+//     image-save-fastest DATA DST
 //     sfml-image-load SRC     sfml-image-save DATA DST
 //     read-bytes SRC          write-bytes COUNT DST   fresh-memory COUNT      idle
 //     list-folder FOLDER      window-batch FOLDER OUT-DIR
@@ -116,6 +117,17 @@ Job dataToImage(const std::string& source, const std::string& target)
     };
 }
 
+// The converter's --effort 0: the fastest lossless WebP, larger than the default.
+Job dataToImageFastest(const std::string& source, const std::string& target)
+{
+    ImageDataOptions fastest;
+    fastest.effort = 0;
+    return [=](benchmark::State& state) {
+        for (auto _ : state)
+            check(state, dataToImageFileWith(fastest, source, target), ImageOutcome::ImageWritten);
+    };
+}
+
 Job audioToData(const std::string& source, const std::string& target)
 {
     return [=](benchmark::State& state) {
@@ -166,7 +178,7 @@ Job sfmlImageLoad(const std::string& source)
 }
 
 // The pixels are in memory before the clock starts; only our encoder, fed from them, is timed.
-Job imageSave(const std::string& dataPath, const std::string& target)
+Job imageSave(const std::string& dataPath, const std::string& target, EncoderChoices choices = {})
 {
     return [=](benchmark::State& state) {
         const DataFile data = readDataFile(dataPath);
@@ -182,7 +194,7 @@ Job imageSave(const std::string& dataPath, const std::string& target)
         };
         for (auto _ : state) {
             const FileHandle out = openFile(target, "wb");
-            if (!out || !encoder->encode(out.get(), data.first, data.second, rows, EncoderChoices{}))
+            if (!out || !encoder->encode(out.get(), data.first, data.second, rows, choices))
                 state.SkipWithError("encoding failed");
         }
     };
@@ -431,12 +443,19 @@ Job makeJob(const std::vector<std::string>& args)
             return imageToDataFlipped(args[1], args[2]);
         if (job == "data-to-image")
             return dataToImage(args[1], args[2]);
+        if (job == "data-to-image-fastest")
+            return dataToImageFastest(args[1], args[2]);
         if (job == "audio-to-data")
             return audioToData(args[1], args[2]);
         if (job == "data-to-audio")
             return dataToAudio(args[1], args[2]);
         if (job == "image-save")
             return imageSave(args[1], args[2]);
+        if (job == "image-save-fastest") {
+            EncoderChoices fastest;
+            fastest.effort = 0;
+            return imageSave(args[1], args[2], fastest);
+        }
         if (job == "sfml-image-save")
             return sfmlImageSave(args[1], args[2]);
         if (job == "sound-write")

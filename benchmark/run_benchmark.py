@@ -304,6 +304,12 @@ def define_jobs(build, inputs, scratch, only=""):
             add("data-to-image", f"Data to Image {size}² {fmt.upper()}", data, out,
                 ["image-save", data, out], ["read-bytes", data],
                 image_peers("data-to-image", size, fmt, f"{base}.rgba", out, bench, data), data)
+            if fmt == "webp":
+                # The converter's --effort 0 against the same floor at that effort, beside libwebp's
+                # own tool at its fastest lossless setting.
+                add("data-to-image-fastest", f"Data to Image {size}² WEBP --effort 0", data, out,
+                    ["image-save-fastest", data, out], ["read-bytes", data],
+                    {"cwebp": ["cwebp", "-quiet", "-lossless", "-z", "0", f"{base}.pam", "-o", out]}, data)
     for length in RECORDING_SECONDS:
         base = inputs / recording_name(length)
         data = f"{base}.dat"
@@ -324,7 +330,7 @@ def define_jobs(build, inputs, scratch, only=""):
 def image_labels():
     return [f"{direction} {size}² {fmt.upper()}{flag}" for direction in ("Image to Data", "Data to Image")
             for size in IMAGE_SIZES for fmt in IMAGE_FORMATS
-            for flag in (("", " --flip-y") if direction == "Image to Data" else ("",))]
+            for flag in (("", " --flip-y") if direction == "Image to Data" else ("", " --effort 0"))]
 
 
 def remove_outputs(out):
