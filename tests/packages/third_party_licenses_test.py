@@ -39,24 +39,34 @@ def source_of_file(path):
     return None
 
 
-def link_tokens(link_txt):
-    """The words of a CMake link command, with its response files (@file) read in."""
-    folder = os.path.dirname(os.path.dirname(os.path.dirname(link_txt)))
+def link_tokens(tree, program):
+    """The words of the command that linked a program, with its response files (@file) read in:
+    Makefiles keep it in the target's link.txt, run from the target's folder (src/); Ninja's
+    last command for the target is the link, run from the tree."""
+    link_txt = os.path.join(tree, "src", "CMakeFiles", f"{program}.dir", "link.txt")
+    if os.path.exists(link_txt):
+        folder = os.path.join(tree, "src")
+        with open(link_txt) as f:
+            command = f.read()
+    elif os.path.exists(os.path.join(tree, "build.ninja")):
+        folder = tree
+        command = run("ninja", "-C", tree, "-t", "commands", program).splitlines()[-1]
+    else:
+        sys.exit(f"FAIL: {tree} holds neither Makefiles' nor Ninja's link command of {program}")
     tokens = []
-    with open(link_txt) as f:
-        for token in shlex.split(f.read()):
-            if token.startswith("@"):
-                with open(os.path.join(folder, token[1:])) as rsp:
-                    tokens += shlex.split(rsp.read())
-            else:
-                tokens.append(token)
+    for token in shlex.split(command):
+        if token.startswith("@"):
+            with open(os.path.join(folder, token[1:])) as rsp:
+                tokens += shlex.split(rsp.read())
+        else:
+            tokens.append(token)
     return tokens
 
 
-def link_archives(link_txt):
+def link_archives(tokens):
     """The static archives a link command names. Import libraries (.dll.a) are left to the
     program's own list of the DLLs it imports: linking one imports nothing by itself."""
-    return [t for t in link_tokens(link_txt) if t.endswith(".a") and not t.endswith(".dll.a")]
+    return [t for t in tokens if t.endswith(".a") and not t.endswith(".dll.a")]
 
 
 def linux_sources(build_dir):
@@ -69,8 +79,7 @@ def linux_sources(build_dir):
             if name not in resolved:
                 sys.exit(f"FAIL: {program} needs {name}, which ldd does not resolve")
             found.setdefault(source_or_fail(resolved[name], program), set()).add(program)
-        link_txt = glob.glob(os.path.join(build_dir, "src", "CMakeFiles", f"{program}.dir", "link.txt"))
-        for archive in link_archives(link_txt[0]) if link_txt else []:
+        for archive in link_archives(link_tokens(build_dir, program)):
             if os.path.isabs(archive) and not archive.startswith(os.path.abspath(build_dir)):
                 found.setdefault(source_or_fail(archive, program), set()).add(program)
         add_header_only(found, run("nm", "--defined-only", binary), program)
@@ -107,10 +116,10 @@ def windows_sources(tree, prefix):
             matches = [rel for rel in owner if rel.lower() == f"bin/{dll.lower()}"]
             if matches:
                 found.setdefault(owner[matches[0]], set()).add(program)
-        link_txt = os.path.join(tree, "src", "CMakeFiles", f"{program}.dir", "link.txt")
         add_header_only(found, run("x86_64-w64-mingw32-nm", "--defined-only", exe), program)
-        static_runtime = "-static" in link_tokens(link_txt)
-        for archive in link_archives(link_txt):
+        tokens = link_tokens(tree, program)
+        static_runtime = "-static" in tokens
+        for archive in link_archives(tokens):
             path = os.path.normpath(archive if os.path.isabs(archive) else os.path.join(tree, archive))
             if path.startswith(os.path.normpath(prefix) + os.sep):
                 rel = os.path.relpath(path, prefix)
