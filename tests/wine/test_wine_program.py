@@ -17,8 +17,6 @@ from xsession import STEP_TIMEOUT, XSession, scaled
 PROGRAM = os.environ["OK_WINDOWS_PROGRAM"]
 CLOSE_REQUEST = os.environ["OK_CLOSE_REQUEST"]
 CLIPBOARD_TEXT = os.environ["OK_CLIPBOARD_TEXT"]
-# The Linux converter, whose results the Windows program's must equal byte for byte.
-CONVERT = os.environ["OK_CONVERT"]
 # A fresh prefix takes about 10 s; a busy machine may take many times that.
 WINE_START_TIMEOUT = 180
 # The program's window under Wine, on a machine with a core to spare (scaled by its load).
@@ -466,11 +464,13 @@ class WineProgramTest(unittest.TestCase):
         self.wait_output(f"batch listed: {listed}\n")
 
     def assert_as_linux_converts(self, results):
-        """Each (source, kind, written) holds what the Linux converter writes for the source alone."""
+        """Each (source, kind, written) holds what the Linux converter writes for the source alone.
+        Its path is looked up here, not at import: the packages' test imports this module."""
         os.makedirs(self.work("linux"), exist_ok=True)
         for source, kind, written in results:
             single = self.work(os.path.join("linux", "single.dat"))
-            subprocess.run([CONVERT, "encrypt", kind, source, single], check=True, capture_output=True, timeout=60)
+            subprocess.run([os.environ["OK_CONVERT"], "encrypt", kind, source, single], check=True,
+                           capture_output=True, timeout=60)
             self.assertEqual(media.read(written), media.read(single), source)
 
     def test_three_dropped_files_convert_into_the_target_folder_as_the_linux_converter_converts_them(self):
